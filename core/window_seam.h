@@ -1,0 +1,65 @@
+// The data core's only door to the windows.
+//
+// The core never includes a toolkit header. Whatever it needs from the
+// windows (questions, message boxes, name pickers, the file test, and the
+// calls that open or refresh a window) goes through the one TWindowSeam
+// object installed here. The program installs the real windows; tests
+// install a scripted seam that answers from a queue. With no seam
+// installed, the defaults below act as a headless program would: every
+// question is answered "no", every pick is cancelled, no window opens.
+#ifndef VELDRIX_WINDOW_SEAM_H
+#define VELDRIX_WINDOW_SEAM_H
+
+#include "gstring.h"
+
+// Windows that core objects keep pointers to; only the windows define them.
+class SelectDialog;
+class SelectPMGDialog;
+class UnitDialog;
+class MstDialog;
+class ElmDialog;
+class PMGDialog;
+class DBaseDialog;
+class FormatDialog;
+
+class TWindowSeam
+{
+public:
+    virtual ~TWindowSeam();
+
+    // ---- dialog helpers ------------------------------------------------
+    virtual bool ask_yes_no(const gstring& caption, const gstring& text);
+    // kind: 0 information, 1 warning, 2 critical
+    virtual void message_box(const gstring& caption, const gstring& text, int kind);
+    // Creates the dialog on first use (dialog null), then lets the user pick
+    // one name; the chosen index or -1.
+    virtual int select_one(SelectDialog*& dialog, const TCStringArray& names,
+                           const char* prompt, int current);
+    virtual bool file_exists(const char* path);
+
+    // ---- units dialog --------------------------------------------------
+    // Creates the dialog on first use, shows the two flags, runs it
+    // modally; true and the new flags when accepted.
+    virtual bool run_unit_dialog(UnitDialog*& dialog, bool& joules, bool& kilo);
+
+    // ---- record editors and pickers ------------------------------------
+    // (database files: master, element, product/mineral/gas editors)
+
+    // ---- database manager ----------------------------------------------
+
+    // ---- output window -------------------------------------------------
+};
+
+// The seam in force (never null: a headless default when none is set).
+TWindowSeam& window_seam();
+// Installs a seam (null restores the headless default); returns the old one.
+TWindowSeam* set_window_seam(TWindowSeam* seam);
+
+// The dialog helpers as the core calls them.
+bool ask_yes_no(const gstring& caption, const gstring& text);
+void message_box(const gstring& caption, const gstring& text, int kind);
+int select_one(SelectDialog*& dialog, const TCStringArray& names,
+               const char* prompt, int current);
+bool file_exists(const char* path);
+
+#endif
