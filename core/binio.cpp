@@ -1,0 +1,60 @@
+#include "binio.h"
+
+#include <cstring>
+#include <istream>
+#include <ostream>
+
+namespace {
+
+void put_le(std::ostream& out, uint64_t v, int n)
+{
+    char b[8];
+    for (int k = 0; k < n; ++k)
+        b[k] = char((v >> (8 * k)) & 0xFF);
+    out.write(b, n);
+}
+
+uint64_t get_le(std::istream& in, int n)
+{
+    unsigned char b[8] = {0};
+    if (!in.read(reinterpret_cast<char*>(b), n))
+        return 0;
+    uint64_t v = 0;
+    for (int k = 0; k < n; ++k)
+        v |= uint64_t(b[k]) << (8 * k);
+    return v;
+}
+
+} // namespace
+
+void put_i16(std::ostream& out, int16_t v) { put_le(out, uint16_t(v), 2); }
+void put_i32(std::ostream& out, int32_t v) { put_le(out, uint32_t(v), 4); }
+
+void put_f64(std::ostream& out, double v)
+{
+    uint64_t bits;
+    std::memcpy(&bits, &v, 8);
+    put_le(out, bits, 8);
+}
+
+void put_bytes(std::ostream& out, const char* p, size_t n)
+{
+    out.write(p, std::streamsize(n));
+}
+
+int16_t get_i16(std::istream& in) { return int16_t(uint16_t(get_le(in, 2))); }
+int32_t get_i32(std::istream& in) { return int32_t(uint32_t(get_le(in, 4))); }
+
+double get_f64(std::istream& in)
+{
+    uint64_t bits = get_le(in, 8);
+    double v;
+    std::memcpy(&v, &bits, 8);
+    return v;
+}
+
+void get_bytes(std::istream& in, char* p, size_t n)
+{
+    if (!in.read(p, std::streamsize(n)))
+        std::memset(p, 0, n);
+}

@@ -1,0 +1,88 @@
+#include "cnum.h"
+
+#include <clocale>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <locale.h>
+#include <vector>
+
+namespace {
+
+locale_t c_locale()
+{
+    static locale_t loc = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    return loc;
+}
+
+// Switches this thread to the C locale for the life of the object.
+struct CLocaleScope
+{
+    locale_t old;
+    CLocaleScope() : old(uselocale(c_locale())) {}
+    ~CLocaleScope() { uselocale(old); }
+};
+
+} // namespace
+
+int c_snprintf(char* buf, size_t size, const char* fmt, ...)
+{
+    CLocaleScope scope;
+    va_list ap;
+    va_start(ap, fmt);
+    int n = std::vsnprintf(buf, size, fmt, ap);
+    va_end(ap);
+    return n;
+}
+
+int c_sscanf(const char* text, const char* fmt, ...)
+{
+    CLocaleScope scope;
+    va_list ap;
+    va_start(ap, fmt);
+    int n = std::vsscanf(text, fmt, ap);
+    va_end(ap);
+    return n;
+}
+
+gstring c_format(const char* fmt, ...)
+{
+    CLocaleScope scope;
+    char small[128];
+    va_list ap;
+    va_start(ap, fmt);
+    va_list again;
+    va_copy(again, ap);
+    int n = std::vsnprintf(small, sizeof small, fmt, ap);
+    va_end(ap);
+    if (n < 0) {
+        va_end(again);
+        return gstring();
+    }
+    if (size_t(n) < sizeof small) {
+        va_end(again);
+        return gstring(small);
+    }
+    std::vector<char> big(size_t(n) + 1);
+    std::vsnprintf(big.data(), big.size(), fmt, again);
+    va_end(again);
+    return gstring(big.data());
+}
+
+void bounded_copy(char* field, size_t width, const char* src)
+{
+    size_t n = src ? field_len(src, width) : 0;
+    std::memcpy(field, src ? src : "", n);
+    std::memset(field + n, 0, width - n);
+}
+
+size_t field_len(const char* field, size_t width)
+{
+    const void* nul = std::memchr(field, '\0', width);
+    return nul ? size_t(static_cast<const char*>(nul) - field) : width;
+}
+
+gstring field_text(const char* field, size_t width)
+{
+    return gstring(field, 0, unsigned(field_len(field, width)));
+}

@@ -1,0 +1,26 @@
+// Number text in the C locale, whatever locale the process runs in, and
+// bounded copies into fixed-width character fields.
+#ifndef VELDRIX_CNUM_H
+#define VELDRIX_CNUM_H
+
+#include <cstddef>
+
+#include "gstring.h"
+
+// snprintf / sscanf with the C locale's decimal point.
+int c_snprintf(char* buf, size_t size, const char* fmt, ...)
+    __attribute__((format(printf, 3, 4)));
+int c_sscanf(const char* text, const char* fmt, ...)
+    __attribute__((format(scanf, 2, 3)));
+// The whole formatted text, however long.
+gstring c_format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
+// Copies at most width characters of src into a field of width bytes and
+// fills the rest with NULs; a text of width characters keeps no NUL.
+void bounded_copy(char* field, size_t width, const char* src);
+// The text held in a fixed-width field, which may lack a NUL.
+gstring field_text(const char* field, size_t width);
+// Length of the text in a fixed-width field.
+size_t field_len(const char* field, size_t width);
+
+#endif

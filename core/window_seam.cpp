@@ -1,0 +1,71 @@
+#include "window_seam.h"
+
+#include <sys/stat.h>
+
+TWindowSeam::~TWindowSeam() = default;
+
+bool TWindowSeam::ask_yes_no(const gstring&, const gstring&)
+{
+    return false;
+}
+
+void TWindowSeam::message_box(const gstring&, const gstring&, int) {}
+
+int TWindowSeam::select_one(SelectDialog*&, const TCStringArray&, const char*, int)
+{
+    return -1;
+}
+
+bool TWindowSeam::file_exists(const char* path)
+{
+    struct stat st;
+    return path && ::stat(path, &st) == 0;
+}
+
+bool TWindowSeam::run_unit_dialog(UnitDialog*&, bool&, bool&)
+{
+    return false;
+}
+
+// ---- record editors and pickers ----------------------------------------------
+
+// ---- database manager ----------------------------------------------------------
+
+// ---- output window -------------------------------------------------------------
+
+namespace {
+TWindowSeam headless_seam;
+TWindowSeam* current_seam = nullptr;
+} // namespace
+
+TWindowSeam& window_seam()
+{
+    return current_seam ? *current_seam : headless_seam;
+}
+
+TWindowSeam* set_window_seam(TWindowSeam* seam)
+{
+    TWindowSeam* old = current_seam;
+    current_seam = seam;
+    return old;
+}
+
+bool ask_yes_no(const gstring& caption, const gstring& text)
+{
+    return window_seam().ask_yes_no(caption, text);
+}
+
+void message_box(const gstring& caption, const gstring& text, int kind)
+{
+    window_seam().message_box(caption, text, kind);
+}
+
+int select_one(SelectDialog*& dialog, const TCStringArray& names, const char* prompt, int current)
+{
+    return window_seam().select_one(dialog, names, prompt, current);
+}
+
+bool file_exists(const char* path)
+{
+    return window_seam().file_exists(path);
+}

@@ -1,0 +1,86 @@
+// A window seam for tests: answers from queues and records every call, so
+// the core runs headless and no test waits on a modal box.
+#ifndef VELDRIX_TEST_SCRIPTED_SEAM_H
+#define VELDRIX_TEST_SCRIPTED_SEAM_H
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "window_seam.h"
+
+class ScriptedSeam : public TWindowSeam
+{
+public:
+    struct Call
+    {
+        std::string kind; // "ask", "message", "select", "file_exists", "units", ...
+        std::string caption;
+        std::string text;
+        int number = 0; // message kind, or the count of names offered
+    };
+
+    std::vector<Call> calls;
+    std::deque<bool> answers;       // yes/no questions; "no" when empty
+    std::deque<int> picks;          // select_one; -1 when empty
+    std::deque<bool> unit_answers;  // units dialog accepted?; cancelled when empty
+    bool unit_joules = true, unit_kilo = true; // what an accepted units dialog returns
+
+    ScriptedSeam() { previous = set_window_seam(this); }
+    ~ScriptedSeam() override { set_window_seam(previous); }
+
+    bool ask_yes_no(const gstring& caption, const gstring& text) override
+    {
+        record("ask", caption, text);
+        return pop(answers, false);
+    }
+    void message_box(const gstring& caption, const gstring& text, int kind) override
+    {
+        record("message", caption, text, kind);
+    }
+    int select_one(SelectDialog*&, const TCStringArray& names, const char* prompt, int) override
+    {
+        record("select", gstring(prompt), gstring(), names.Count());
+        return pop(picks, -1);
+    }
+    bool run_unit_dialog(UnitDialog*&, bool& joules, bool& kilo) override
+    {
+        record("units", gstring(), gstring());
+        if (!pop(unit_answers, false))
+            return false;
+        joules = unit_joules;
+        kilo = unit_kilo;
+        return true;
+    }
+
+    // Calls of one kind, in order.
+    std::vector<Call> of_kind(const std::string& kind) const
+    {
+        std::vector<Call> out;
+        for (const Call& c : calls)
+            if (c.kind == kind)
+                out.push_back(c);
+        return out;
+    }
+
+protected:
+    void record(const char* kind, const gstring& caption, const gstring& text, int number = 0)
+    {
+        calls.push_back(Call{kind, std::string(caption.CStr(), caption.Length()),
+                             std::string(text.CStr(), text.Length()), number});
+    }
+    template <class T>
+    static T pop(std::deque<T>& q, T fallback)
+    {
+        if (q.empty())
+            return fallback;
+        T v = q.front();
+        q.pop_front();
+        return v;
+    }
+
+private:
+    TWindowSeam* previous;
+};
+
+#endif
