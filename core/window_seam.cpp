@@ -31,6 +31,8 @@ bool TWindowSeam::run_unit_dialog(UnitDialog*&, bool&, bool&)
 
 // ---- database manager ----------------------------------------------------------
 
+void TWindowSeam::show_dbase_dialog(DBaseDialog*&, TDataBase*, QWidget*) {}
+
 // ---- output window -------------------------------------------------------------
 
 namespace {

@@ -21,6 +21,8 @@ class ElmDialog;
 class PMGDialog;
 class DBaseDialog;
 class FormatDialog;
+class TDataBase;
+class QWidget;
 
 class TWindowSeam
 {
@@ -46,6 +48,9 @@ public:
     // (database files: master, element, product/mineral/gas editors)
 
     // ---- database manager ----------------------------------------------
+    // Creates the manager of base on first use (dialog null) with parent,
+    // otherwise refreshes its counts; then shows and raises it.
+    virtual void show_dbase_dialog(DBaseDialog*& dialog, TDataBase* base, QWidget* parent);
 
     // ---- output window -------------------------------------------------
 };
