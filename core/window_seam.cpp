@@ -35,6 +35,9 @@ void TWindowSeam::show_dbase_dialog(DBaseDialog*&, TDataBase*, QWidget*) {}
 
 // ---- output window -------------------------------------------------------------
 
+// Headless: no window opens.
+void TWindowSeam::show_format_dialog(FormatDialog*&, TFormatState*, QWidget*) {}
+
 namespace {
 TWindowSeam headless_seam;
 TWindowSeam* current_seam = nullptr;

@@ -53,6 +53,11 @@ public:
     virtual void show_dbase_dialog(DBaseDialog*& dialog, TDataBase* base, QWidget* parent);
 
     // ---- output window -------------------------------------------------
+    // Creates the formatted-output window on first use (dialog null) and
+    // shows it; an existing one gets its caption set again, is shown and
+    // raised. (The elaborated class names declare the two types here.)
+    virtual void show_format_dialog(FormatDialog*& dialog, class TFormatState* state,
+                                    class QWidget* parent);
 };
 
 // The seam in force (never null: a headless default when none is set).
