@@ -1,0 +1,170 @@
+#include "tfile.h"
+
+#include <cstring>
+
+#include "binio.h"
+#include "cnum.h"
+#include "terror.h"
+
+TFile::TFile() : opened(false), class_label(), header()
+{
+    std::memset(&header, 0, sizeof header);
+}
+
+TFile::~TFile()
+{
+    if (stream.is_open())
+        stream.close();
+}
+
+void TFile::reset_header()
+{
+    bounded_copy(header.label, FILE_LABEL_SIZE, class_label.CStr());
+    header.version = FILE_VERSION;
+    header.appended = 0;
+    header.live = 0;
+    opened = false;
+}
+
+void TFile::load_index()
+{
+}
+
+void TFile::seek_to(long pos)
+{
+    // A failed read or write leaves the stream failed; the next operation
+    // must still be able to use it.
+    stream.clear();
+    stream.seekg(pos, std::ios::beg);
+}
+
+long TFile::seek_end()
+{
+    stream.clear();
+    stream.seekg(0, std::ios::end);
+    return long(stream.tellg());
+}
+
+long TFile::file_size()
+{
+    stream.clear();
+    std::streampos here = stream.tellg();
+    stream.seekg(0, std::ios::end);
+    long size = long(stream.tellg());
+    stream.seekg(here);
+    return size;
+}
+
+unsigned char TFile::read_byte()
+{
+    char b = 0;
+    get_bytes(stream, &b, 1);
+    return static_cast<unsigned char>(b);
+}
+
+void TFile::write_byte(unsigned char b)
+{
+    char c = char(b);
+    put_bytes(stream, &c, 1);
+}
+
+void TFile::read_value(real_data_rec& r)
+{
+    r.status = get_i32(stream);
+    r.value = get_f64(stream);
+}
+
+void TFile::write_value(const real_data_rec& r)
+{
+    put_i32(stream, r.status);
+    put_f64(stream, r.value);
+}
+
+void TFile::create_file(const char* file_name)
+{
+    if (stream.is_open())
+        close_file();
+    stream.clear();
+    stream.open(file_name, std::ios::in | std::ios::out | std::ios::trunc | std::ios::binary);
+    if (!stream.good()) {
+        if (stream.is_open())
+            stream.close();
+        stream.clear();
+        throw_error(file_name, "File creation error.");
+    }
+    reset_header();
+    try {
+        write_header();
+    } catch (...) {
+        // Leave no half-made file open behind a failed create.
+        stream.close();
+        stream.clear();
+        reset_header();
+        throw;
+    }
+    opened = true;
+}
+
+void TFile::open_file(const char* file_name)
+{
+    if (stream.is_open())
+        close_file();
+    stream.clear();
+    stream.open(file_name, std::ios::in | std::ios::out | std::ios::binary);
+    if (!stream.good()) {
+        if (stream.is_open())
+            stream.close();
+        stream.clear();
+        throw_error(file_name, "File opens error.");
+    }
+    try {
+        read_header();
+        gstring wanted(class_label);
+        error_if(std::strncmp(header.label, wanted.CStr(), FILE_LABEL_SIZE) != 0,
+                 file_name, "file is not a VELDRIX file");
+        error_if(header.version != FILE_VERSION, file_name,
+                 "file created by different version of VELDRIX");
+    } catch (...) {
+        stream.close();
+        stream.clear();
+        reset_header();
+        throw;
+    }
+    opened = true;
+    load_index();
+}
+
+void TFile::close_file()
+{
+    if (stream.is_open())
+        stream.close();
+    stream.clear();
+    reset_header();
+}
+
+void TFile::write_header()
+{
+    seek_to(0);
+    put_bytes(stream, header.label, FILE_LABEL_SIZE);
+    put_i32(stream, header.version);
+    put_i32(stream, header.appended);
+    put_i32(stream, header.live);
+    stream.flush();
+    error_if(!stream.good(), "write_header", "File header write error.");
+}
+
+void TFile::read_header()
+{
+    seek_to(0);
+    get_bytes(stream, header.label, FILE_LABEL_SIZE);
+    header.version = get_i32(stream);
+    header.appended = get_i32(stream);
+    header.live = get_i32(stream);
+    error_if(!stream.good(), "write_header", "File header read error.");
+}
+
+void TFile::header_counts(int& appended, int& live) const
+{
+    appended = header.appended;
+    live = header.live;
+}

@@ -1,0 +1,76 @@
+// The base of the four binary database files.
+//
+// Every database file starts with a 52-byte header (label, version, count of
+// records ever appended, count of live records) and then holds records that
+// are only ever appended. A record's file offset is its key; 0 means none.
+// Deleting a record clears its first byte and lowers the live count; the
+// file is never compacted.
+#ifndef VELDRIX_TFILE_H
+#define VELDRIX_TFILE_H
+
+#include <cstdint>
+#include <fstream>
+
+#include "gstring.h"
+#include "terror.h"
+
+const int FILE_LABEL_SIZE = 40;
+const int FILE_HEADER_SIZE = 52;
+const int FILE_VERSION = 4;
+
+// The header as it lies at offset 0 of every database file.
+struct file_header
+{
+    char label[FILE_LABEL_SIZE];
+    int32_t version;
+    int32_t appended; // records ever written at the end, deleted ones included
+    int32_t live;     // records not marked deleted
+};
+
+class TFile
+{
+protected:
+    bool opened;
+    gstring class_label;
+    file_header header;
+    std::fstream stream;
+
+    // Clears a failure left by the last operation, then moves the one file
+    // position to pos.
+    void seek_to(long pos);
+    // Moves to the end of the file and returns that offset.
+    long seek_end();
+    // Length of the file in bytes; the position is left where it was.
+    long file_size();
+
+    // Fields of a record at the current position, little-endian; a failure
+    // shows in the stream state, which the record reader or writer tests
+    // once the whole record has passed.
+    unsigned char read_byte();
+    void write_byte(unsigned char b);
+    void read_value(real_data_rec& r);
+    void write_value(const real_data_rec& r);
+
+public:
+    TFile();
+    virtual ~TFile();
+
+    TFile(const TFile&) = delete;
+    TFile& operator=(const TFile&) = delete;
+
+    virtual void reset_header();
+    virtual void load_index();
+
+    void create_file(const char* file_name);
+    void open_file(const char* file_name);
+    void close_file();
+
+    void write_header();
+    void read_header();
+    void header_counts(int& appended, int& live) const;
+
+    bool is_opened() const { return opened; }
+    const gstring& label() const { return class_label; }
+};
+
+#endif

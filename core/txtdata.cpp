@@ -1,0 +1,133 @@
+#include "txtdata.h"
+
+#include <cstring>
+
+#include "binio.h"
+#include "cnum.h"
+#include "terror.h"
+
+TTXTdata* txt_file = nullptr;
+
+TTXTdata& text_store()
+{
+    error_if(txt_file == nullptr, "read_veld_file", "file is not open");
+    return *txt_file;
+}
+
+TTXTdata::TTXTdata() : valid(0), owner(), owner_kind(0), comment_flag(0), length(0)
+{
+    class_label = "VELDRIX TXT FILE";
+    reset_header();
+}
+
+TTXTdata::~TTXTdata()
+{
+}
+
+void TTXTdata::set_text(const char* t)
+{
+    text.clear();
+    length = int(safe_strlen(t));
+    if (length > 0)
+        text.assign(t, t + length + 1);
+}
+
+void TTXTdata::read_txt_record()
+{
+    long at = long(stream.tellg());
+    char byte = 0;
+    get_bytes(stream, &byte, 1);
+    valid = static_cast<unsigned char>(byte);
+    get_bytes(stream, owner, TXT_NAME_LEN);
+    owner_kind = get_i32(stream);
+    get_bytes(stream, &byte, 1);
+    comment_flag = static_cast<unsigned char>(byte);
+    length = get_i32(stream);
+    text.clear();
+    error_if(!stream.good() || at < 0, "read_veld_file", "record reading error.");
+
+    // The length comes from the file: a negative one, or one that runs past
+    // the end of the file, is a damaged record and must not size a buffer.
+    long size = file_size();
+    if (length < 0 || long(length) > size - (at + TXT_FIXED_SIZE)) {
+        length = 0;
+        throw_error("read_veld_file", "record reading error.");
+    }
+    if (length > 0) {
+        text.assign(size_t(length) + 1, '\0');
+        stream.read(text.data(), length);
+        if (!stream.good()) {
+            text.clear();
+            length = 0;
+            throw_error("read_veld_file", "record reading error.");
+        }
+    }
+}
+
+void TTXTdata::write_txt_record()
+{
+    length = text.empty() ? 0 : int(text.size() - 1);
+    char byte = char(valid);
+    put_bytes(stream, &byte, 1);
+    put_bytes(stream, owner, TXT_NAME_LEN);
+    put_i32(stream, owner_kind);
+    byte = char(comment_flag);
+    put_bytes(stream, &byte, 1);
+    put_i32(stream, length);
+    if (length > 0)
+        put_bytes(stream, text.data(), size_t(length));
+    stream.flush();
+    error_if(!stream.good(), "read_veld_file", "record writting error.");
+}
+
+const char* TTXTdata::get_text(int key, int kind, const char* owner_name, bool comment)
+{
+    error_if(!opened, "read_veld_file", "file is not open");
+    // Offsets below the header cannot start a text record.
+    error_if(key < FILE_HEADER_SIZE, "read_veld_file", "record reading error.");
+    seek_to(key);
+    read_txt_record();
+
+    gstring who = field_text(owner_name ? owner_name : "", TXT_NAME_LEN);
+    if (std::strncmp(owner, who.CStr(), TXT_NAME_LEN) != 0)
+        throw_error(who.CStr(), "Error record name");
+    if (owner_kind != kind || comment_flag != (comment ? 1 : 0))
+        throw_error(who.CStr(), "Error record type");
+    return length > 0 ? text.data() : nullptr;
+}
+
+int TTXTdata::put_text(const char* t, int kind, const char* owner_name, bool comment, int& key)
+{
+    if (key > 0) {
+        get_text(key, kind, owner_name, comment);
+        if (t && safe_strlen(t) == size_t(length)) {
+            if (length > 0)
+                std::memcpy(text.data(), t, size_t(length));
+            seek_to(key);
+            write_txt_record();
+            return key;
+        }
+        valid = 0;
+        seek_to(key);
+        write_txt_record();
+        --header.live;
+        write_header();
+    }
+    if (!t || !*t) {
+        key = 0;
+        return 0;
+    }
+    error_if(!opened, "read_veld_file", "file is not open");
+    valid = 1;
+    bounded_copy(owner, TXT_NAME_LEN, owner_name);
+    owner_kind = kind;
+    comment_flag = comment ? 1 : 0;
+    set_text(t);
+    long at = seek_end();
+    write_txt_record();
+    ++header.appended;
+    ++header.live;
+    write_header();
+    key = int(at);
+    return key;
+}

@@ -1,0 +1,49 @@
+// The comment and reference text store (".jtx").
+//
+// A record keeps, for its comment and for its reference, the key (file
+// offset) of a text record here; key 0 means no text. Each text record names
+// its owner (name, record kind, comment or reference), so that a wrong key is
+// reported instead of followed. A text of unchanged length is rewritten in
+// place; any other text is appended and the old record marked replaced.
+#ifndef VELDRIX_TXTDATA_H
+#define VELDRIX_TXTDATA_H
+
+#include <vector>
+
+#include "tfile.h"
+
+const int TXT_NAME_LEN = 30;
+const int TXT_FIXED_SIZE = 40; // bytes before the text of a text record
+
+class TTXTdata : public TFile
+{
+public:
+    // The one text record buffer, fields as on disk.
+    unsigned char valid;        // 1 current, 0 replaced or dropped
+    char owner[TXT_NAME_LEN];   // owner's name, NUL-padded
+    int owner_kind;             // 0 element, 1 master, 2 product, 3 mineral, 4 gas
+    unsigned char comment_flag; // 1 comment, 0 reference
+    int length;                 // number of text characters
+    std::vector<char> text;     // the characters and a NUL; empty when none
+
+    TTXTdata();
+    ~TTXTdata() override;
+
+    void set_text(const char* t);
+    void read_txt_record();
+    void write_txt_record();
+
+    // The stored text of key, checked against its owner; null when the
+    // stored text is empty. Valid until the next operation on the store.
+    const char* get_text(int key, int kind, const char* owner_name, bool comment);
+    // Stores a record's text; returns the new key, also left in key.
+    int put_text(const char* t, int kind, const char* owner_name, bool comment, int& key);
+};
+
+extern TTXTdata* txt_file;
+
+// The text store of the database, for the record files; "file is not open"
+// when there is none.
+TTXTdata& text_store();
+
+#endif
