@@ -29,6 +29,20 @@ bool TWindowSeam::run_unit_dialog(UnitDialog*&, bool&, bool&)
 
 // ---- record editors and pickers ----------------------------------------------
 
+// Headless: no picker or editor is made, every pick is cancelled.
+void TWindowSeam::make_select_dialog(SelectDialog*&, QWidget*) {}
+void TWindowSeam::show_mst_editor(MstDialog*&, TMaster*, QWidget*) {}
+void TWindowSeam::show_elm_editor(ElmDialog*&, TElement*, QWidget*) {}
+void TWindowSeam::show_pmg_editor(PMGDialog*&, TPMGdata*, QWidget*) {}
+void TWindowSeam::refresh_mst_editor(MstDialog*) {}
+void TWindowSeam::refresh_elm_editor(ElmDialog*) {}
+void TWindowSeam::refresh_pmg_editor(PMGDialog*) {}
+
+int TWindowSeam::select_pmg(SelectPMGDialog*&, TPMGdata*, QWidget*, const char*, int)
+{
+    return -1;
+}
+
 // ---- database manager ----------------------------------------------------------
 
 void TWindowSeam::show_dbase_dialog(DBaseDialog*&, TDataBase*, QWidget*) {}

@@ -46,6 +46,24 @@ public:
 
     // ---- record editors and pickers ------------------------------------
     // (database files: master, element, product/mineral/gas editors)
+    // Makes a name picker with parent when there is none yet (dialog null).
+    virtual void make_select_dialog(SelectDialog*& dialog, QWidget* parent);
+    // The master and element editors: created for the file with parent and
+    // shown on first use (editor null); otherwise ShowRecord(-2),
+    // SetCaption, show and raise.
+    virtual void show_mst_editor(MstDialog*& editor, class TMaster* file, QWidget* parent);
+    virtual void show_elm_editor(ElmDialog*& editor, class TElement* file, QWidget* parent);
+    // The product editor: the same, but ShowRecord(-2) sets the caption.
+    virtual void show_pmg_editor(PMGDialog*& editor, class TPMGdata* file, QWidget* parent);
+    // An existing editor shows its file's edit record again (RefreshRecord).
+    virtual void refresh_mst_editor(MstDialog* editor);
+    virtual void refresh_elm_editor(ElmDialog* editor);
+    virtual void refresh_pmg_editor(PMGDialog* editor);
+    // The product picker: created for the file with parent on first use
+    // (picker null); SetData(prompt, current), run modally; the chosen
+    // record index, -1 when cancelled.
+    virtual int select_pmg(SelectPMGDialog*& picker, class TPMGdata* file, QWidget* parent,
+                           const char* prompt, int current);
 
     // ---- database manager ----------------------------------------------
     // Creates the manager of base on first use (dialog null) with parent,

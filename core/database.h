@@ -1,0 +1,65 @@
+// The database: four files under one base path, created, opened and closed
+// together.
+//
+// base.jtx  comment and reference texts
+// base.pmg  product species, minerals and gases
+// base.mst  master species
+// base.elm  elements
+//
+// The one TDataBase publishes its four files in the globals txt_file,
+// element_file, master_file and pmg_file, through which records reach one
+// another.
+#ifndef VELDRIX_DATABASE_H
+#define VELDRIX_DATABASE_H
+
+#include "element.h"
+#include "master.h"
+#include "pmgdata.h"
+#include "txtdata.h"
+
+class QWidget;
+class DBaseDialog;
+
+class TDataBase
+{
+    gstring path; // base path without extension
+    gstring name; // the path after its last "/"
+    bool open;
+
+public:
+    DBaseDialog* manager; // the database manager, made on first use
+
+    // Constructed in this order; the text store is still opened first.
+    TElement elements;
+    TPMGdata products;
+    TTXTdata texts;
+    TMaster masters;
+
+    TDataBase();
+    virtual ~TDataBase();
+
+    TDataBase(const TDataBase&) = delete;
+    TDataBase& operator=(const TDataBase&) = delete;
+
+    void create_database(QWidget* parent, const char* base_path);
+    void open_database(QWidget* parent, const char* base_path);
+    void close_database(QWidget* parent);
+
+    // Header counts of one file: 0 master, 1 product, 2 text store, 3 element.
+    void file_counts(int kind, int& appended, int& live) const;
+    void pmg_counts(int& n_products, int& n_minerals, int& n_gases) const;
+
+    // Every open record editor shows its emptied edit record again.
+    void refresh_dialogs();
+    void show_dbase_dialog(QWidget* parent);
+
+    bool database_is_open() const { return open; }
+    const gstring& database_name() const { return name; }
+    const gstring& database_path() const { return path; }
+
+private:
+    // Closes all four files, forgets the path: the state after a close.
+    void close_files();
+};
+
+#endif

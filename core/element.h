@@ -1,0 +1,95 @@
+// The element file (".elm"): one 116-byte record per chemical element.
+//
+// A near twin of the master file. The formula analysis looks elements up by
+// symbol, which makes the found element the edit record.
+#ifndef VELDRIX_ELEMENT_H
+#define VELDRIX_ELEMENT_H
+
+#include "master.h"
+
+class ElmDialog;
+
+const int SYMBOL_LEN = 5;
+const int ELM_RECORD_SIZE = 116;
+const int ELM_VALUE_COUNT = 3; // ATOMIC_NO, ATOMIC_MASS, VALENCE
+const int FIRST_ELM_ID = 55;   // ATOMIC_NO
+
+class element_rec : public record_texts
+{
+public:
+    char NAME[NAME_LEN];
+    char SYMBOL[SYMBOL_LEN];
+    real_data_rec values[ELM_VALUE_COUNT]; // data id k (55 to 57) at k - 55
+    real_data_rec V0;
+    real_data_rec S0;
+    real_data_rec CP0;
+
+    element_rec();
+    element_rec(const element_rec& o);
+    element_rec& operator=(const element_rec& o);
+
+    void reset();
+    void clear_calculated();
+
+    // The value of data id 10, 11, 13 or 55 to 57; null for any other id.
+    real_data_rec* value(int id);
+    const real_data_rec* value(int id) const;
+};
+
+class TElement : public TFile
+{
+public:
+    ElmDialog* editor;     // made on first use, kept for the run
+    SelectDialog* picker;  // made on first use, kept for the run
+    TOArray<long> offsets; // keys of the live records by record index
+
+    // The transfer record: every disk read and write goes through it.
+    unsigned char valid;
+    element_rec trans_rec;
+    int comment_key;
+    int reference_key;
+
+    TCStringArray names;   // names of the live records by record index
+    TCStringArray symbols; // their symbols, parallel to names
+    int current;           // index last loaded into the edit record, -1 none
+    element_rec edit_rec;  // the record that every operation works on
+
+    TElement();
+    ~TElement() override;
+
+    void reset_header() override;
+    void load_index() override;
+
+    void read_elm_record();
+    void write_elm_record();
+
+    void get_elm_record(int index);
+    int find_elm_record(const char* name) const;
+    void add_elm_record();
+    void update_elm_record(int index);
+    void delete_elm_record(int index);
+
+    void elm_to_internal();
+    void elm_from_internal();
+    void clear_elm_record(bool calculated_only);
+
+    void select_and_edit_elm(QWidget* parent);
+    void refresh_elm_dialog();
+
+    // Index of the first live element whose symbol matches over at most 5
+    // characters; -1 when none.
+    int find_elm_symbol(const char* symbol) const;
+    // Loads the element of the symbol and gives four of its values, in
+    // internal units (0 when not set).
+    void elm_data_by_symbol(const char* symbol, double& atomic_mass, double& s0,
+                            double& valence, double& cp0);
+
+    int record_count() const { return names.Count(); }
+
+protected:
+    void check_index(int index) const;
+};
+
+extern TElement* element_file;
+
+#endif

@@ -1,0 +1,134 @@
+// The master species file (".mst").
+//
+// Primary masters (PS_FLAG 'P') stand by themselves; secondary masters ('S')
+// are defined by a reaction of other masters. Records are 1023 bytes on
+// disk; the file keeps only the names and offsets of the live records in
+// memory, reads every record again when it is used, and does all its work on
+// one edit record.
+#ifndef VELDRIX_MASTER_H
+#define VELDRIX_MASTER_H
+
+#include "terror.h"
+#include "tfile.h"
+
+class QWidget;
+class MstDialog;
+class SelectDialog;
+
+const int NAME_LEN = 30;     // species names and stoichiometry names
+const int FORMULA_LEN = 60;  // COMPOSITION
+const int MAX_STOICH = 10;   // terms of a reaction
+const int VALUE_COUNT = 45;  // values of data ids 5 (CHARGE) to 49 (DVR)
+const int FIRST_VALUE_ID = 5;
+const int LAST_VALUE_ID = 49;
+
+const int MST_RECORD_SIZE = 1023;
+
+// A reaction written in master species; terms beyond count are ignored.
+struct stoich_rec
+{
+    short count;
+    double coef[MAX_STOICH];
+    char name[MAX_STOICH][NAME_LEN];
+};
+
+// Owned comment and reference texts: a null pointer means no text.
+class record_texts
+{
+public:
+    char* COMMENT;
+    char* REFERENCE;
+
+    record_texts() : COMMENT(nullptr), REFERENCE(nullptr) {}
+    record_texts(const record_texts& o);
+    record_texts& operator=(const record_texts& o);
+    ~record_texts();
+
+    // Replaces the comment (true) or the reference (false) by a copy of t;
+    // a null or empty t leaves none.
+    void set_text(bool comment, const char* t);
+    const char* text(bool comment) const { return comment ? COMMENT : REFERENCE; }
+};
+
+class master_rec : public record_texts
+{
+public:
+    char PS_FLAG;  // 'P' primary, 'S' secondary
+    char HKF_FLAG; // 'N' or 'Y'
+    char NAME[NAME_LEN];
+    char COMPOSITION[FORMULA_LEN];
+    real_data_rec values[VALUE_COUNT]; // data id k at k - 5
+    stoich_rec STOICH;
+
+    master_rec();
+    master_rec(const master_rec& o);
+    // Copies everything; the stoichiometry only from a secondary master.
+    master_rec& operator=(const master_rec& o);
+
+    void reset();
+    void clear_calculated();
+
+    real_data_rec& value(int id) { return values[id - FIRST_VALUE_ID]; }
+    const real_data_rec& value(int id) const { return values[id - FIRST_VALUE_ID]; }
+};
+
+class TMaster : public TFile
+{
+public:
+    MstDialog* editor;    // made on first use, kept for the run
+    SelectDialog* picker; // made on first use, kept for the run
+    TOArray<long> offsets; // keys of the live records by record index
+
+    // The transfer record: every disk read and write goes through it.
+    unsigned char valid;
+    master_rec trans_rec;
+    int comment_key;
+    int reference_key;
+
+    TCStringArray names; // names of the live records by record index
+    int current;         // index last loaded into the edit record, -1 none
+    master_rec edit_rec; // the record that every operation works on
+
+    // Result of the last completion of a secondary master.
+    bool calc_incomplete;
+    int calc_type;
+
+    TMaster();
+    ~TMaster() override;
+
+    void reset_header() override;
+    void load_index() override;
+
+    void read_mst_record();
+    void write_mst_record();
+
+    void get_mst_record(int index);
+    int find_mst_record(const char* name) const;
+    void add_mst_record();
+    void update_mst_record(int index);
+    void delete_mst_record(int index);
+
+    void mst_to_internal();
+    void mst_from_internal();
+    void clear_mst_record(bool calculated_only);
+
+    void select_and_edit_mst(QWidget* parent);
+    void refresh_mst_dialog();
+
+    // One value (position index: 0 CHARGE, 1 OPV, ...) of a named master.
+    double mst_value_by_name(int index, const char* name);
+    // Completed formation values (GF..VF) and properties (CHARGE..SIT3) of
+    // a named master.
+    void mst_thermo_by_name(const char* name, real_data_rec formation[8],
+                            real_data_rec properties[12]);
+
+    int record_count() const { return names.Count(); }
+
+protected:
+    // Throws unless the file is open and index names a listed record.
+    void check_index(int index) const;
+};
+
+extern TMaster* master_file;
+
+#endif

@@ -1,0 +1,392 @@
+#include "pmgdata.h"
+
+#include <cstring>
+
+#include "binio.h"
+#include "cnum.h"
+#include "keywords.h"
+#include "txtdata.h"
+#include "units.h"
+#include "window_seam.h"
+
+TPMGdata* pmg_file = nullptr;
+
+namespace {
+
+bool valid_kind(int kind)
+{
+    return kind == K_PRODUCT || kind == K_MINERAL || kind == K_GAS;
+}
+
+// Adds index to a list kept in ascending order.
+void insert_sorted(TCIntArray& list, int index)
+{
+    int at = list.Count();
+    while (at > 0 && list[at - 1] > index)
+        --at;
+    list.Add(index);
+    for (int k = list.Count() - 1; k > at; --k)
+        list[k] = list[k - 1];
+    list[at] = index;
+}
+
+// Drops index from a kind list and moves the later indexes down by one,
+// so that the list keeps naming the same records.
+void drop_index(TCIntArray& list, int index)
+{
+    for (int k = 0; k < list.Count();) {
+        if (list[k] == index) {
+            list.Remove(k);
+            continue;
+        }
+        if (list[k] > index)
+            --list[k];
+        ++k;
+    }
+}
+
+} // namespace
+
+// ---- pmg_rec ---------------------------------------------------------------
+
+pmg_rec::pmg_rec()
+{
+    reset();
+}
+
+pmg_rec::pmg_rec(const pmg_rec& o) : record_texts()
+{
+    reset();
+    *this = o;
+}
+
+pmg_rec& pmg_rec::operator=(const pmg_rec& o)
+{
+    if (this == &o)
+        return *this;
+    kind = o.kind;
+    HKF_FLAG = o.HKF_FLAG;
+    std::memcpy(NAME, o.NAME, NAME_LEN);
+    std::memcpy(COMPOSITION, o.COMPOSITION, FORMULA_LEN);
+    for (int k = 0; k < VALUE_COUNT; ++k)
+        values[k] = o.values[k];
+    record_texts::operator=(o);
+    int n = o.STOICH.count;
+    if (n < 0)
+        n = 0;
+    if (n > MAX_STOICH)
+        n = MAX_STOICH;
+    STOICH.count = short(n);
+    for (int k = 0; k < MAX_STOICH; ++k) {
+        if (k < n) {
+            STOICH.coef[k] = o.STOICH.coef[k];
+            std::memcpy(STOICH.name[k], o.STOICH.name[k], NAME_LEN);
+        } else {
+            STOICH.coef[k] = 0.0;
+            std::memset(STOICH.name[k], 0, NAME_LEN);
+        }
+    }
+    return *this;
+}
+
+void pmg_rec::reset()
+{
+    kind = K_PRODUCT;
+    HKF_FLAG = 'N';
+    std::memset(NAME, 0, NAME_LEN);
+    std::memset(COMPOSITION, 0, FORMULA_LEN);
+    for (int k = 0; k < VALUE_COUNT; ++k)
+        values[k] = real_data_rec();
+    STOICH.count = 0;
+    for (int k = 0; k < MAX_STOICH; ++k) {
+        STOICH.coef[k] = 0.0;
+        std::memset(STOICH.name[k], 0, NAME_LEN);
+    }
+    set_text(true, nullptr);
+    set_text(false, nullptr);
+}
+
+void pmg_rec::clear_calculated()
+{
+    for (int k = 0; k < VALUE_COUNT; ++k)
+        if (values[k].status == 2)
+            values[k] = real_data_rec();
+}
+
+// ---- TPMGdata ---------------------------------------------------------------
+
+TPMGdata::TPMGdata()
+    : editor(nullptr), picker(nullptr), valid(0), comment_key(0), reference_key(0),
+      current(-1), calc_incomplete(false), calc_type(0)
+{
+    class_label = "VELDRIX PMG FILE";
+    reset_header();
+}
+
+TPMGdata::~TPMGdata()
+{
+}
+
+void TPMGdata::reset_header()
+{
+    TFile::reset_header();
+    names.Clear();
+    offsets.Clear();
+    products.Clear();
+    minerals.Clear();
+    gases.Clear();
+    current = -1;
+}
+
+TCIntArray* TPMGdata::kind_list(int kind)
+{
+    switch (kind) {
+    case K_PRODUCT:
+        return &products;
+    case K_MINERAL:
+        return &minerals;
+    case K_GAS:
+        return &gases;
+    default:
+        return nullptr;
+    }
+}
+
+void TPMGdata::check_index(int index) const
+{
+    error_if(!opened, "read_veld_file", "file is not open");
+    error_if(index < 0 || index >= names.Count(), "read_veld_file", "bad index");
+}
+
+void TPMGdata::read_pmg_record()
+{
+    valid = read_byte();
+    trans_rec.kind = get_i32(stream);
+    trans_rec.HKF_FLAG = char(read_byte());
+    get_bytes(stream, trans_rec.NAME, NAME_LEN);
+    get_bytes(stream, trans_rec.COMPOSITION, FORMULA_LEN);
+    for (int k = 0; k < VALUE_COUNT; ++k)
+        read_value(trans_rec.values[k]);
+    int count = get_i16(stream);
+    for (int k = 0; k < MAX_STOICH; ++k)
+        trans_rec.STOICH.coef[k] = get_f64(stream);
+    for (int k = 0; k < MAX_STOICH; ++k)
+        get_bytes(stream, trans_rec.STOICH.name[k], NAME_LEN);
+    comment_key = get_i32(stream);
+    reference_key = get_i32(stream);
+    trans_rec.set_text(true, nullptr);
+    trans_rec.set_text(false, nullptr);
+    error_if(!stream.good(), "read_veld_file", "record read error");
+    // The count indexes the fixed term arrays: a damaged one must not.
+    trans_rec.STOICH.count = 0;
+    error_if(count < 0 || count > MAX_STOICH, "read_veld_file", "record read error");
+    trans_rec.STOICH.count = short(count);
+
+    if (comment_key > 0)
+        trans_rec.set_text(true, text_store().get_text(comment_key, trans_rec.kind,
+                                                       trans_rec.NAME, true));
+    if (reference_key > 0)
+        trans_rec.set_text(false, text_store().get_text(reference_key, trans_rec.kind,
+                                                        trans_rec.NAME, false));
+}
+
+void TPMGdata::write_pmg_record()
+{
+    // The texts go first, so that the record carries their new keys.
+    text_store().put_text(trans_rec.COMMENT, trans_rec.kind, trans_rec.NAME, true, comment_key);
+    text_store().put_text(trans_rec.REFERENCE, trans_rec.kind, trans_rec.NAME, false,
+                          reference_key);
+
+    write_byte(valid);
+    put_i32(stream, trans_rec.kind);
+    write_byte(static_cast<unsigned char>(trans_rec.HKF_FLAG));
+    put_bytes(stream, trans_rec.NAME, NAME_LEN);
+    put_bytes(stream, trans_rec.COMPOSITION, FORMULA_LEN);
+    for (int k = 0; k < VALUE_COUNT; ++k)
+        write_value(trans_rec.values[k]);
+    put_i16(stream, trans_rec.STOICH.count);
+    for (int k = 0; k < MAX_STOICH; ++k)
+        put_f64(stream, trans_rec.STOICH.coef[k]);
+    for (int k = 0; k < MAX_STOICH; ++k)
+        put_bytes(stream, trans_rec.STOICH.name[k], NAME_LEN);
+    put_i32(stream, comment_key);
+    put_i32(stream, reference_key);
+    stream.flush();
+    error_if(!stream.good(), "write_veld_file", "record write error");
+}
+
+void TPMGdata::get_pmg_record(int index)
+{
+    check_index(index);
+    seek_to(offsets[index]);
+    read_pmg_record();
+    edit_rec = trans_rec;
+    current = index;
+}
+
+int TPMGdata::find_pmg_record(const char* name) const
+{
+    for (int k = 0; k < names.Count(); ++k)
+        if (safe_strncmp(names[k].CStr(), name, NAME_LEN) == 0)
+            return k;
+    return -1;
+}
+
+void TPMGdata::add_pmg_record()
+{
+    gstring name = field_text(edit_rec.NAME, NAME_LEN);
+    if (find_pmg_record(name.CStr()) >= 0)
+        throw_error(name.CStr(), "A record with that name already exists in the data base");
+    // A record of another kind would make the file unopenable: refuse it
+    // before anything is written.
+    error_if(!valid_kind(edit_rec.kind), name.CStr(), "invalid type of record");
+    trans_rec = edit_rec;
+    valid = 1;
+    comment_key = 0;
+    reference_key = 0;
+    error_if(!opened, "read_veld_file", "file is not open");
+    long key = seek_end();
+    write_pmg_record();
+    ++header.appended;
+    ++header.live;
+    write_header();
+    int index = names.Add(name);
+    offsets.Add(key);
+    kind_list(trans_rec.kind)->Add(index);
+}
+
+void TPMGdata::update_pmg_record(int index)
+{
+    check_index(index);
+    const gstring listed = names[index];
+    if (std::strncmp(edit_rec.NAME, listed.CStr(), NAME_LEN) != 0)
+        throw_error(listed.CStr(), "illegal record index");
+    error_if(!valid_kind(edit_rec.kind), listed.CStr(), "invalid type of record");
+    seek_to(offsets[index]);
+    read_pmg_record();
+    error_if(!valid, listed.CStr(), "update_pmg_record - record is invalid");
+    int old_kind = trans_rec.kind;
+    trans_rec = edit_rec;
+    seek_to(offsets[index]);
+    write_pmg_record();
+    // A record saved under another kind moves to that kind's list, as the
+    // next opening of the file would list it.
+    if (old_kind != trans_rec.kind) {
+        if (TCIntArray* from = kind_list(old_kind)) {
+            for (int k = 0; k < from->Count(); ++k)
+                if ((*from)[k] == index) {
+                    from->Remove(k);
+                    break;
+                }
+        }
+        insert_sorted(*kind_list(trans_rec.kind), index);
+    }
+}
+
+void TPMGdata::delete_pmg_record(int index)
+{
+    check_index(index);
+    const gstring listed = names[index];
+    seek_to(offsets[index]);
+    read_pmg_record();
+    error_if(!valid, listed.CStr(), "delete_pmg_record - this record has already been deleted");
+    valid = 0;
+    trans_rec.set_text(true, nullptr);
+    trans_rec.set_text(false, nullptr);
+    seek_to(offsets[index]);
+    write_pmg_record();
+    --header.live;
+    write_header();
+    names.Remove(index);
+    offsets.Remove(index);
+    drop_index(products, index);
+    drop_index(minerals, index);
+    drop_index(gases, index);
+}
+
+void TPMGdata::load_index()
+{
+    long at = FILE_HEADER_SIZE;
+    // The header's count comes from the file: it must not promise more
+    // records than the file holds.
+    long size = file_size();
+    error_if(header.appended < 0 ||
+                 (size - FILE_HEADER_SIZE) / PMG_RECORD_SIZE < long(header.appended),
+             "read_veld_file", "record read error");
+    for (int k = 0; k < header.appended; ++k) {
+        seek_to(at);
+        read_pmg_record();
+        if (valid) {
+            gstring name = field_text(trans_rec.NAME, NAME_LEN);
+            TCIntArray* list = kind_list(trans_rec.kind);
+            error_if(list == nullptr, name.CStr(), "invalid type of record");
+            int index = names.Add(name);
+            offsets.Add(at);
+            list->Add(index);
+        }
+        at += PMG_RECORD_SIZE;
+    }
+}
+
+void TPMGdata::pmg_to_internal()
+{
+    for (int id = FIRST_VALUE_ID; id <= LAST_VALUE_ID; ++id)
+        global_units.to_internal(id, edit_rec.value(id));
+}
+
+void TPMGdata::pmg_from_internal()
+{
+    for (int id = FIRST_VALUE_ID; id <= LAST_VALUE_ID; ++id)
+        global_units.from_internal(id, edit_rec.value(id));
+}
+
+void TPMGdata::clear_pmg_record(bool calculated_only)
+{
+    if (calculated_only)
+        edit_rec.clear_calculated();
+    else
+        edit_rec.reset();
+}
+
+void TPMGdata::select_and_edit_pmg(QWidget* parent)
+{
+    if (names.Count() > 0) {
+        int index = window_seam().select_pmg(picker, this, parent,
+                                             "Please, Select Non-Master Species name", 0);
+        if (index >= 0) {
+            get_pmg_record(index);
+            pmg_from_internal();
+        }
+    }
+    window_seam().show_pmg_editor(editor, this, parent);
+}
+
+void TPMGdata::refresh_pmg_dialog()
+{
+    if (!editor)
+        return;
+    clear_pmg_record(false);
+    window_seam().refresh_pmg_editor(editor);
+}
+
+void TPMGdata::pmg_kind_counts(int& n_products, int& n_minerals, int& n_gases) const
+{
+    n_products = products.Count();
+    n_minerals = minerals.Count();
+    n_gases = gases.Count();
+}
+
+void TPMGdata::delete_pmg_users(const char* master_name)
+{
+    int index = 0;
+    while (index < names.Count()) {
+        get_pmg_record(index);
+        bool uses = false;
+        for (int k = 0; k < edit_rec.STOICH.count && !uses; ++k)
+            uses = std::strncmp(edit_rec.STOICH.name[k], master_name, NAME_LEN) == 0;
+        if (uses)
+            delete_pmg_record(index); // the next record moves into index
+        else
+            ++index;
+    }
+}

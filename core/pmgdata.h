@@ -1,0 +1,102 @@
+// The product species, mineral and gas file (".pmg").
+//
+// All three kinds share one 1026-byte record and are told apart by its
+// kind. Besides the names and offsets of the live records the file keeps a
+// list of record indexes per kind. It also performs the second half of a
+// master deletion: every species whose reaction names the master goes.
+#ifndef VELDRIX_PMGDATA_H
+#define VELDRIX_PMGDATA_H
+
+#include "master.h"
+
+class PMGDialog;
+class SelectPMGDialog;
+
+const int PMG_RECORD_SIZE = 1026;
+
+class pmg_rec : public record_texts
+{
+public:
+    int kind;      // 2 product species, 3 mineral, 4 gas
+    char HKF_FLAG; // 'N' or 'Y'
+    char NAME[NAME_LEN];
+    char COMPOSITION[FORMULA_LEN];
+    real_data_rec values[VALUE_COUNT]; // data id k at k - 5
+    stoich_rec STOICH;
+
+    pmg_rec();
+    pmg_rec(const pmg_rec& o);
+    // Copies everything, the stoichiometry whatever the kind.
+    pmg_rec& operator=(const pmg_rec& o);
+
+    void reset();
+    void clear_calculated();
+
+    real_data_rec& value(int id) { return values[id - FIRST_VALUE_ID]; }
+    const real_data_rec& value(int id) const { return values[id - FIRST_VALUE_ID]; }
+};
+
+class TPMGdata : public TFile
+{
+public:
+    PMGDialog* editor;       // made on first use, kept for the run
+    SelectPMGDialog* picker; // made on first use, kept for the run
+    TOArray<long> offsets;   // keys of the live records by record index
+
+    // The transfer record: every disk read and write goes through it.
+    unsigned char valid;
+    pmg_rec trans_rec;
+    int comment_key;
+    int reference_key;
+
+    // Record indexes of the live records of each kind, in index order.
+    TCIntArray products;
+    TCIntArray gases;
+    TCIntArray minerals;
+
+    TCStringArray names; // names of the live records by record index
+    int current;         // index last loaded into the edit record, -1 none
+    pmg_rec edit_rec;    // the record that every operation works on
+
+    // Result of the last completion.
+    bool calc_incomplete;
+    int calc_type;
+
+    TPMGdata();
+    ~TPMGdata() override;
+
+    void reset_header() override;
+    void load_index() override;
+
+    void read_pmg_record();
+    void write_pmg_record();
+
+    void get_pmg_record(int index);
+    int find_pmg_record(const char* name) const;
+    void add_pmg_record();
+    void update_pmg_record(int index);
+    void delete_pmg_record(int index);
+
+    void pmg_to_internal();
+    void pmg_from_internal();
+    void clear_pmg_record(bool calculated_only);
+
+    void select_and_edit_pmg(QWidget* parent);
+    void refresh_pmg_dialog();
+
+    void pmg_kind_counts(int& n_products, int& n_minerals, int& n_gases) const;
+    // Deletes every species whose reaction names the master.
+    void delete_pmg_users(const char* master_name);
+
+    // The kind list of kind 2, 3 or 4; null for any other kind.
+    TCIntArray* kind_list(int kind);
+
+    int record_count() const { return names.Count(); }
+
+protected:
+    void check_index(int index) const;
+};
+
+extern TPMGdata* pmg_file;
+
+#endif

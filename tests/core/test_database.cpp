@@ -1,0 +1,212 @@
+// The database object: four files created, opened and closed together.
+#include <unistd.h>
+
+#include "db_fixture.h"
+
+using namespace dbtest;
+
+namespace {
+
+class Database : public DbFixture
+{
+protected:
+    static const char* const extensions[4];
+};
+
+const char* const Database::extensions[4] = {".jtx", ".pmg", ".mst", ".elm"};
+
+} // namespace
+
+TEST(DatabaseObject, ConstructionPublishesTheFiles)
+{
+    {
+        TDataBase db;
+        EXPECT_EQ(S(db.database_name()), "Undefined");
+        EXPECT_EQ(S(db.database_path()), "Undefined");
+        EXPECT_FALSE(db.database_is_open());
+        EXPECT_EQ(txt_file, &db.texts);
+        EXPECT_EQ(master_file, &db.masters);
+        EXPECT_EQ(pmg_file, &db.products);
+        EXPECT_EQ(element_file, &db.elements);
+        EXPECT_EQ(S(db.masters.label()), "VELDRIX MASTER FILE");
+        EXPECT_EQ(S(db.products.label()), "VELDRIX PMG FILE");
+        EXPECT_EQ(S(db.elements.label()), "VELDRIX ELEMENT FILE");
+        EXPECT_EQ(S(db.texts.label()), "VELDRIX TXT FILE");
+    }
+    EXPECT_EQ(master_file, nullptr);
+    EXPECT_EQ(txt_file, nullptr);
+}
+
+TEST_F(Database, CreateMakesFourEmptyFiles)
+{
+    EXPECT_TRUE(db.database_is_open());
+    EXPECT_EQ(S(db.database_path()), base);
+    EXPECT_EQ(S(db.database_name()), "db");
+    for (const char* ext : extensions)
+        EXPECT_EQ(file_length(file(ext)), 52) << ext;
+    for (int kind = 0; kind < 4; ++kind) {
+        int a = -1, l = -1;
+        db.file_counts(kind, a, l);
+        EXPECT_EQ(a, 0) << kind;
+        EXPECT_EQ(l, 0) << kind;
+    }
+    int a = 77, l = 88;
+    db.file_counts(4, a, l);
+    EXPECT_EQ(a, 77);
+    EXPECT_EQ(l, 88);
+    EXPECT_TRUE(seam.of_kind("ask").empty());
+}
+
+TEST_F(Database, FileCountsFollowTheFiles)
+{
+    add_master("A", 'P', {}, "comment");
+    add_pmg("B", 3);
+    add_pmg("C", 2);
+    add_element("D", "D");
+    int expected[4][2] = {{1, 1}, {2, 2}, {1, 1}, {1, 1}};
+    for (int kind = 0; kind < 4; ++kind) {
+        int a = 0, l = 0;
+        db.file_counts(kind, a, l);
+        EXPECT_EQ(a, expected[kind][0]) << kind;
+        EXPECT_EQ(l, expected[kind][1]) << kind;
+    }
+}
+
+TEST_F(Database, CreateOverExistingFilesAsksFirst)
+{
+    add_master("Keep");
+    std::string other = tmp.path("other");
+    write_file(other + ".elm", {1, 2, 3});
+
+    // No: the open database stays open and unchanged.
+    db.create_database(nullptr, other.c_str());
+    std::vector<ScriptedSeam::Call> asks = seam.of_kind("ask");
+    ASSERT_EQ(asks.size(), 1u);
+    EXPECT_EQ(asks[0].caption, other + ".mst");
+    EXPECT_EQ(asks[0].text, "Files with this name already exist.\nDo you want to overwrite them?");
+    EXPECT_TRUE(db.database_is_open());
+    EXPECT_EQ(S(db.database_name()), "db");
+    EXPECT_EQ(list(db.masters.names), (std::vector<std::string>{"Keep"}));
+    EXPECT_EQ(file_length(other + ".elm"), 3);
+
+    // Yes: all four are made anew.
+    seam.answers.push_back(true);
+    db.create_database(nullptr, other.c_str());
+    EXPECT_EQ(S(db.database_name()), "other");
+    EXPECT_EQ(db.masters.names.Count(), 0);
+    for (const char* ext : extensions)
+        EXPECT_EQ(file_length(other + ext), 52) << ext;
+}
+
+TEST_F(Database, OpenNeedsAllFourFiles)
+{
+    add_master("Keep");
+    std::string partial = tmp.path("partial");
+    for (const char* ext : {".jtx", ".pmg", ".mst"})
+        write_file(partial + ext, {});
+    EXPECT_TERROR(db.open_database(nullptr, partial.c_str()), partial,
+                  "required file(s) does/do not exist");
+    EXPECT_TRUE(db.database_is_open());
+    EXPECT_EQ(S(db.database_name()), "db");
+    db.masters.get_mst_record(0);
+    EXPECT_STREQ(db.masters.edit_rec.NAME, "Keep");
+}
+
+TEST_F(Database, OpenListsTheRecordsAgain)
+{
+    add_element("Hydrogen", "H");
+    add_master("H+");
+    add_pmg("OH-", 2, {"H+"});
+    db.close_database(nullptr);
+    EXPECT_FALSE(db.database_is_open());
+    EXPECT_EQ(S(db.database_path()), "");
+    EXPECT_EQ(S(db.database_name()), "");
+    EXPECT_FALSE(db.masters.is_opened());
+    EXPECT_EQ(db.masters.names.Count(), 0);
+    EXPECT_EQ(db.masters.current, -1);
+
+    db.open_database(nullptr, base.c_str());
+    EXPECT_TRUE(db.database_is_open());
+    EXPECT_EQ(list(db.elements.names), (std::vector<std::string>{"Hydrogen"}));
+    EXPECT_EQ(list(db.masters.names), (std::vector<std::string>{"H+"}));
+    EXPECT_EQ(list(db.products.names), (std::vector<std::string>{"OH-"}));
+}
+
+TEST_F(Database, NameIsTheLastPathComponent)
+{
+    std::string deep = tmp.path("sub/dir/thermo");
+    std::filesystem::create_directories(tmp.path("sub/dir"));
+    db.create_database(nullptr, deep.c_str());
+    EXPECT_EQ(S(db.database_name()), "thermo");
+    EXPECT_EQ(S(db.database_path()), deep);
+
+    char here[4096];
+    ASSERT_NE(::getcwd(here, sizeof here), nullptr);
+    ASSERT_EQ(::chdir(tmp.path("sub/dir").c_str()), 0);
+    try {
+        db.open_database(nullptr, "thermo");
+        EXPECT_EQ(S(db.database_name()), "thermo");
+        EXPECT_EQ(S(db.database_path()), "thermo");
+    } catch (const TError& e) {
+        ADD_FAILURE() << S(e.message);
+    }
+    db.close_database(nullptr);
+    ASSERT_EQ(::chdir(here), 0);
+}
+
+// A create or open that fails part-way leaves no file open behind it.
+TEST_F(Database, FailedCreateOrOpenClosesEverything)
+{
+    std::string bad = tmp.path("bad");
+    std::filesystem::create_directories(bad + ".mst"); // cannot be made a file
+    seam.answers.push_back(true);
+    EXPECT_TERROR(db.create_database(nullptr, bad.c_str()), bad + ".mst", "File creation error.");
+    EXPECT_FALSE(db.database_is_open());
+    EXPECT_EQ(S(db.database_name()), "");
+    EXPECT_FALSE(db.texts.is_opened());
+    EXPECT_FALSE(db.elements.is_opened());
+    EXPECT_FALSE(db.masters.is_opened());
+    EXPECT_FALSE(db.products.is_opened());
+
+    // Open: the product file is foreign, the three before it were opened.
+    std::string mixed = tmp.path("mixed");
+    db.create_database(nullptr, mixed.c_str());
+    seam.answers.push_back(true);
+    db.create_database(nullptr, base.c_str());
+    EXPECT_EQ(S(db.database_name()), "db");
+    std::vector<unsigned char> b = read_file(mixed + ".elm");
+    write_file(mixed + ".pmg", b);
+    EXPECT_TRUE(db.database_is_open());
+    EXPECT_TERROR(db.open_database(nullptr, mixed.c_str()), mixed + ".pmg",
+                  "file is not a VELDRIX file");
+    EXPECT_FALSE(db.database_is_open());
+    EXPECT_FALSE(db.texts.is_opened());
+    EXPECT_FALSE(db.elements.is_opened());
+    EXPECT_FALSE(db.masters.is_opened());
+    EXPECT_FALSE(db.products.is_opened());
+    EXPECT_TERROR(db.masters.get_mst_record(0), "read_veld_file", "file is not open");
+}
+
+TEST_F(Database, RefreshAndManagerGoThroughTheSeam)
+{
+    db.refresh_dialogs(); // no editor yet: nothing to refresh
+    EXPECT_TRUE(seam.of_kind("refresh_mst").empty());
+
+    db.elements.select_and_edit_elm(nullptr);
+    db.masters.select_and_edit_mst(nullptr);
+    db.products.select_and_edit_pmg(nullptr);
+    seam.calls.clear();
+    db.refresh_dialogs();
+    std::vector<std::string> kinds;
+    for (const ScriptedSeam::Call& c : seam.calls)
+        kinds.push_back(c.kind);
+    EXPECT_EQ(kinds, (std::vector<std::string>{"refresh_elm", "refresh_mst", "refresh_pmg"}));
+
+    db.show_dbase_dialog(nullptr);
+    db.show_dbase_dialog(nullptr);
+    std::vector<ScriptedSeam::Call> shows = seam.of_kind("show_dbase");
+    ASSERT_EQ(shows.size(), 2u);
+    EXPECT_EQ(shows[0].number, 0);
+    EXPECT_EQ(shows[1].number, 1);
+    EXPECT_NE(db.manager, nullptr);
+}
