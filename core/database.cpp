@@ -53,7 +53,7 @@ void TDataBase::close_files()
     open = false;
 }
 
-void TDataBase::create_database(QWidget* parent, const char* base_path)
+bool TDataBase::create_database(QWidget* parent, const char* base_path)
 {
     gstring jtx = with_extension(base_path, ".jtx");
     gstring pmg = with_extension(base_path, ".pmg");
@@ -63,7 +63,7 @@ void TDataBase::create_database(QWidget* parent, const char* base_path)
     if (file_exists(jtx.CStr()) || file_exists(pmg.CStr()) || file_exists(elm.CStr()) ||
         file_exists(mst.CStr())) {
         if (!ask_yes_no(mst, "Files with this name already exist.\nDo you want to overwrite them?"))
-            return;
+            return false;
     }
     close_database(parent);
     try {
@@ -79,6 +79,7 @@ void TDataBase::create_database(QWidget* parent, const char* base_path)
     path = base_path;
     name = last_component(base_path);
     open = true;
+    return true;
 }
 
 void TDataBase::open_database(QWidget* parent, const char* base_path)

@@ -41,7 +41,9 @@ public:
     TDataBase(const TDataBase&) = delete;
     TDataBase& operator=(const TDataBase&) = delete;
 
-    void create_database(QWidget* parent, const char* base_path);
+    // False when the user declined to overwrite existing files: then
+    // nothing was created or changed.
+    bool create_database(QWidget* parent, const char* base_path);
     void open_database(QWidget* parent, const char* base_path);
     void close_database(QWidget* parent);
 

@@ -79,7 +79,7 @@ TEST_F(Database, CreateOverExistingFilesAsksFirst)
     write_file(other + ".elm", {1, 2, 3});
 
     // No: the open database stays open and unchanged.
-    db.create_database(nullptr, other.c_str());
+    EXPECT_FALSE(db.create_database(nullptr, other.c_str()));
     std::vector<ScriptedSeam::Call> asks = seam.of_kind("ask");
     ASSERT_EQ(asks.size(), 1u);
     EXPECT_EQ(asks[0].caption, other + ".mst");
@@ -91,7 +91,7 @@ TEST_F(Database, CreateOverExistingFilesAsksFirst)
 
     // Yes: all four are made anew.
     seam.answers.push_back(true);
-    db.create_database(nullptr, other.c_str());
+    EXPECT_TRUE(db.create_database(nullptr, other.c_str()));
     EXPECT_EQ(S(db.database_name()), "other");
     EXPECT_EQ(db.masters.names.Count(), 0);
     for (const char* ext : extensions)
