@@ -14,7 +14,13 @@ class TAllocator
 {
 protected:
     int count;
+    // The capacity callers see: the next multiple of 20 above the highest
+    // index used.
     int capacity;
+    // Slots actually allocated (never fewer than capacity). They grow by half
+    // again at a time, so that filling an array of n elements copies O(n)
+    // elements rather than O(n^2 / 20).
+    int room;
     T* block;
 
     static int capacity_for(unsigned hint)
@@ -22,9 +28,25 @@ protected:
         return hint == 0 ? 20 : int(((hint - 1) / 20) * 20 + 20);
     }
 
+    // Room for at least `needed` slots, keeping the first n elements.
+    void make_room(int needed, int n)
+    {
+        if (needed <= room)
+            return;
+        int grown = room + room / 2;
+        int slots = capacity_for(unsigned(needed > grown ? needed : grown));
+        T* fresh = new T[slots];
+        for (int k = 0; k < n; ++k)
+            fresh[k] = block[k];
+        delete[] block;
+        block = fresh;
+        room = slots;
+    }
+
 public:
     explicit TAllocator(unsigned hint = 0)
-        : count(0), capacity(capacity_for(hint)), block(new T[capacity_for(hint)])
+        : count(0), capacity(capacity_for(hint)), room(capacity_for(hint)),
+          block(new T[capacity_for(hint)])
     {
     }
     virtual ~TAllocator() { delete[] block; }
@@ -49,13 +71,10 @@ public:
         return capacity;
     }
 
+    // The capacity becomes new_capacity; the first n elements are kept.
     void Realloc(int new_capacity, int n)
     {
-        T* fresh = new T[new_capacity];
-        for (int k = 0; k < n; ++k)
-            fresh[k] = block[k];
-        delete[] block;
-        block = fresh;
+        make_room(new_capacity, n);
         capacity = new_capacity;
     }
 
@@ -64,6 +83,7 @@ public:
         delete[] block;
         count = 0;
         capacity = 20;
+        room = 20;
         block = new T[20];
     }
 };
@@ -91,6 +111,7 @@ public:
         delete[] this->block;
         this->block = fresh;
         this->capacity = src.capacity;
+        this->room = src.capacity;
         this->count = src.count;
         return *this;
     }
@@ -158,6 +179,7 @@ public:
                 delete[] this->block;
                 this->block = fresh;
                 this->capacity = cap;
+                this->room = cap;
             }
             this->count = int(i) + 1;
         }
@@ -170,6 +192,7 @@ public:
         delete[] this->block;
         this->count = 0;
         this->capacity = 20;
+        this->room = 20;
         this->block = new T*[20];
         for (int k = 0; k < 20; ++k)
             this->block[k] = nullptr;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "gstring.h"
 
@@ -42,6 +43,45 @@ TEST(Arrays, GrowthKeepsElementsAndStepsOfTwenty)
     b.Clear();
     EXPECT_EQ(b.Count(), 0);
     EXPECT_EQ(b.Capacity(), 20);
+}
+
+// Large arrays and strings allocate ahead of their capacity; what callers
+// see stays in steps of twenty and every element survives the moves.
+TEST(Arrays, LargeFillKeepsStepsOfTwentyAndElements)
+{
+    TCStringArray names;
+    TOArray<long> offsets;
+    for (int k = 0; k < 1000; ++k) {
+        names.Add(gstring(std::to_string(k).c_str()));
+        offsets.Add(52L + 1026L * k);
+        ASSERT_EQ(names.Capacity(), (k / 20) * 20 + 20);
+    }
+    EXPECT_EQ(names.Capacity(), 1000);
+    names.Add("last");
+    EXPECT_EQ(names.Capacity(), 1020);
+    for (int k = 0; k < 1000; ++k) {
+        ASSERT_EQ(S(names[k]), std::to_string(k));
+        ASSERT_EQ(offsets[k], 52L + 1026L * k);
+    }
+    TCStringArray copy;
+    copy = names;
+    EXPECT_EQ(copy.Capacity(), 1020);
+    copy.Add("more");
+    EXPECT_EQ(S(copy[1001]), "more");
+    names.Clear();
+    EXPECT_EQ(names.Capacity(), 20);
+    names.Add("again");
+    EXPECT_EQ(S(names[0]), "again");
+
+    gstring text;
+    for (int k = 0; k < 5000; ++k) {
+        text += char('a' + k % 26);
+        ASSERT_EQ(text.Capacity() % 20, 0);
+        ASSERT_GE(text.Capacity() - int(text.Length()), 1);
+    }
+    EXPECT_EQ(text.Length(), 5000u);
+    EXPECT_EQ(text[4999], char('a' + 4999 % 26));
+    EXPECT_EQ(std::strlen(text.CStr()), 5000u);
 }
 
 TEST(Arrays, RemoveShiftsDown)
