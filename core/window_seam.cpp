@@ -22,6 +22,23 @@ bool TWindowSeam::file_exists(const char* path)
     return path && ::stat(path, &st) == 0;
 }
 
+TCIntArray TWindowSeam::select_many(SelectDialog*, const TCStringArray&, const char*)
+{
+    return TCIntArray();
+}
+
+bool TWindowSeam::open_file_dialog(QWidget*, gstring& name, const char*)
+{
+    name = "";
+    return false;
+}
+
+bool TWindowSeam::save_file_dialog(QWidget*, gstring& name, const char*)
+{
+    name = "";
+    return false;
+}
+
 bool TWindowSeam::run_unit_dialog(UnitDialog*&, bool&, bool&)
 {
     return false;

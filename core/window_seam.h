@@ -38,6 +38,15 @@ public:
     virtual int select_one(SelectDialog*& dialog, const TCStringArray& names,
                            const char* prompt, int current);
     virtual bool file_exists(const char* path);
+    // Lets the user pick several names in an existing dialog; the chosen
+    // indices in ascending order, empty when cancelled.
+    virtual TCIntArray select_many(SelectDialog* dialog, const TCStringArray& names,
+                                   const char* prompt);
+    // File choosers on the current directory (an existing file to open, or
+    // any name to save as): true and the chosen name, or false and an
+    // empty name when cancelled.
+    virtual bool open_file_dialog(QWidget* parent, gstring& name, const char* prompt);
+    virtual bool save_file_dialog(QWidget* parent, gstring& name, const char* prompt);
 
     // ---- units dialog --------------------------------------------------
     // Creates the dialog on first use, shows the two flags, runs it
