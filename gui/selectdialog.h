@@ -25,7 +25,7 @@ protected:
     QPushButton* PushButton_3;
     QLabel* Label_1;
 
-protected slots:
+protected Q_SLOTS:
     virtual void CmClearAll() = 0;
     virtual void CmSelectAll() = 0;
 };
@@ -49,7 +49,7 @@ public:
 
     bool IsMultiple() const { return multiple; }
 
-protected slots:
+protected Q_SLOTS:
     void CmClearAll() override;
     void CmSelectAll() override;
 

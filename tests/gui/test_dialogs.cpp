@@ -57,7 +57,7 @@ class TestDialogs : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void selectDialogForm();
     void selectOneAnswers_data();
     void selectOneAnswers();
