@@ -101,6 +101,7 @@ void TElement::reset_header()
 {
     TFile::reset_header();
     names.Clear();
+    name_index.invalidate();
     symbols.Clear();
     offsets.Clear();
     current = -1;
@@ -167,10 +168,7 @@ void TElement::get_elm_record(int index)
 
 int TElement::find_elm_record(const char* name) const
 {
-    for (int k = 0; k < names.Count(); ++k)
-        if (safe_strncmp(names[k].CStr(), name, NAME_LEN) == 0)
-            return k;
-    return -1;
+    return name_index.find(names, name);
 }
 
 int TElement::find_elm_symbol(const char* symbol) const
@@ -233,6 +231,7 @@ void TElement::delete_elm_record(int index)
     --header.live;
     write_header();
     names.Remove(index);
+    name_index.invalidate();
     symbols.Remove(index);
     offsets.Remove(index);
 }

@@ -50,6 +50,7 @@ public:
     int reference_key;
 
     TCStringArray names;   // names of the live records by record index
+    TNameIndex name_index{NAME_LEN}; // finds names without scanning them
     TCStringArray symbols; // their symbols, parallel to names
     int current;           // index last loaded into the edit record, -1 none
     element_rec edit_rec;  // the record that every operation works on

@@ -141,6 +141,7 @@ void TMaster::reset_header()
 {
     TFile::reset_header();
     names.Clear();
+    name_index.invalidate();
     offsets.Clear();
     current = -1;
 }
@@ -217,10 +218,7 @@ void TMaster::get_mst_record(int index)
 
 int TMaster::find_mst_record(const char* name) const
 {
-    for (int k = 0; k < names.Count(); ++k)
-        if (safe_strncmp(names[k].CStr(), name, NAME_LEN) == 0)
-            return k;
-    return -1;
+    return name_index.find(names, name);
 }
 
 void TMaster::add_mst_record()
@@ -271,6 +269,7 @@ void TMaster::delete_mst_record(int index)
     --header.live;
     write_header();
     names.Remove(index);
+    name_index.invalidate();
     offsets.Remove(index);
     // Product species, minerals and gases made from the deleted master go
     // with it; secondary masters that name it stay.

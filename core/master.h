@@ -8,6 +8,7 @@
 #ifndef VELDRIX_MASTER_H
 #define VELDRIX_MASTER_H
 
+#include "nameindex.h"
 #include "terror.h"
 #include "tfile.h"
 
@@ -86,6 +87,7 @@ public:
     int reference_key;
 
     TCStringArray names; // names of the live records by record index
+    TNameIndex name_index{NAME_LEN}; // finds names without scanning them
     int current;         // index last loaded into the edit record, -1 none
     master_rec edit_rec; // the record that every operation works on
 

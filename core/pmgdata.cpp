@@ -131,6 +131,7 @@ void TPMGdata::reset_header()
 {
     TFile::reset_header();
     names.Clear();
+    name_index.invalidate();
     offsets.Clear();
     products.Clear();
     minerals.Clear();
@@ -226,10 +227,7 @@ void TPMGdata::get_pmg_record(int index)
 
 int TPMGdata::find_pmg_record(const char* name) const
 {
-    for (int k = 0; k < names.Count(); ++k)
-        if (safe_strncmp(names[k].CStr(), name, NAME_LEN) == 0)
-            return k;
-    return -1;
+    return name_index.find(names, name);
 }
 
 void TPMGdata::add_pmg_record()
@@ -298,6 +296,7 @@ void TPMGdata::delete_pmg_record(int index)
     --header.live;
     write_header();
     names.Remove(index);
+    name_index.invalidate();
     offsets.Remove(index);
     drop_index(products, index);
     drop_index(minerals, index);

@@ -55,6 +55,7 @@ public:
     TCIntArray minerals;
 
     TCStringArray names; // names of the live records by record index
+    TNameIndex name_index{NAME_LEN}; // finds names without scanning them
     int current;         // index last loaded into the edit record, -1 none
     pmg_rec edit_rec;    // the record that every operation works on
 
