@@ -1,7 +1,12 @@
-#include <cstdio>
+// The program: the application object, the main window, the event loop.
+#include "veldrixapp.h"
 
-int main()
+int main(int argc, char** argv)
 {
-    std::puts("VELDRIX: the data core is built; the windows are not built yet.");
-    return 0;
+    int result;
+    {
+        TVeldrixApp app(argc, argv);
+        result = run_guarded(app, [&app] { create_main_window(app); });
+    }
+    return result;
 }

@@ -1,0 +1,44 @@
+// The real windows behind the data core's seam.
+#ifndef VELDRIX_GUI_GUISEAM_H
+#define VELDRIX_GUI_GUISEAM_H
+
+#include "window_seam.h"
+
+class GuiSeam : public TWindowSeam
+{
+public:
+    GuiSeam();
+    ~GuiSeam() override;
+
+    // ---- dialog helpers ----
+    bool ask_yes_no(const gstring& caption, const gstring& text) override;
+    void message_box(const gstring& caption, const gstring& text, int kind) override;
+    int select_one(SelectDialog*& dialog, const TCStringArray& names, const char* prompt,
+                   int current) override;
+    TCIntArray select_many(SelectDialog* dialog, const TCStringArray& names,
+                           const char* prompt) override;
+    bool open_file_dialog(QWidget* parent, gstring& name, const char* prompt) override;
+    bool save_file_dialog(QWidget* parent, gstring& name, const char* prompt) override;
+    bool file_exists(const char* path) override;
+
+    // ---- units dialog ----
+    bool run_unit_dialog(UnitDialog*& dialog, bool& joules, bool& kilo) override;
+
+    // ---- record editors and pickers ----
+    void make_select_dialog(SelectDialog*& dialog, QWidget* parent) override;
+    void show_mst_editor(MstDialog*& editor, TMaster* file, QWidget* parent) override;
+    void show_elm_editor(ElmDialog*& editor, TElement* file, QWidget* parent) override;
+    void show_pmg_editor(PMGDialog*& editor, TPMGdata* file, QWidget* parent) override;
+
+    // ---- database manager ----
+    void show_dbase_dialog(DBaseDialog*& dialog, TDataBase* base, QWidget* parent) override;
+
+    // ---- output window ----
+    void show_format_dialog(FormatDialog*& dialog, TFormatState* state, QWidget* parent) override;
+};
+
+// Says in an information box that a window of the program is not built in
+// this version; caption the command's context.
+void window_not_available(QWidget* parent, const char* context, const char* window);
+
+#endif

@@ -1,0 +1,142 @@
+#include "maindialog.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+#include "cnum.h"
+#include "database.h"
+#include "dialogs.h"
+#include "veldrix.h"
+
+namespace {
+
+QPushButton* make_button(QWidget* parent, const char* name, const char* text,
+                         int x, int y, int w, int h)
+{
+    QPushButton* b = new QPushButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setGeometry(x, y, w, h);
+    b->setText(QString::fromLatin1(text));
+    b->setAutoDefault(false);
+    b->setDefault(false);
+    return b;
+}
+
+QLabel* make_value_label(QWidget* parent, const char* name, const char* text, int y)
+{
+    QLabel* l = new QLabel(parent);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setGeometry(280, y, 80, 30);
+    l->setFrameStyle(QFrame::NoFrame);
+    l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    l->setText(QString::fromLatin1(text));
+    return l;
+}
+
+} // namespace
+
+MainDialogData::MainDialogData(QWidget* parent, const char* name) : QWidget(parent)
+{
+    if (name)
+        setObjectName(QString::fromLatin1(name));
+    resize(380, 450);
+    setMinimumSize(380, 450);
+    setMaximumSize(380, 450);
+
+    QPushButton* b;
+    b = make_button(this, "PushButton_1", "&Database ", 20, 90, 240, 40);
+    connect(b, &QPushButton::clicked, this, &MainDialogData::CmDatabase);
+    b = make_button(this, "PushButton_11", "&Elements", 20, 150, 240, 40);
+    connect(b, &QPushButton::clicked, this, &MainDialogData::CmElement);
+    b = make_button(this, "PushButton_3", "&Master Species", 20, 200, 240, 40);
+    connect(b, &QPushButton::clicked, this, &MainDialogData::CmMaster);
+    b = make_button(this, "PushButton_6", "&Product Species, \nMinerals, and Gases", 20, 250, 240, 70);
+    connect(b, &QPushButton::clicked, this, &MainDialogData::CmProduct);
+    b = make_button(this, "PushButton_5", "Formatted &Output", 20, 340, 240, 40);
+    connect(b, &QPushButton::clicked, this, &MainDialogData::CmOutput);
+    b = make_button(this, "PushButton_7", "E&xit", 20, 400, 100, 30);
+    connect(b, &QPushButton::clicked, this, &MainDialogData::CmExit);
+    b = make_button(this, "PushButton_8", "&Help", 140, 400, 100, 30);
+    connect(b, &QPushButton::clicked, this, &MainDialogData::CmHelp);
+    b = make_button(this, "PushButton_9", "&About", 260, 400, 100, 30);
+    connect(b, &QPushButton::clicked, this, &MainDialogData::CmAbout);
+
+    QLabel* title = new QLabel(this);
+    title->setObjectName(QStringLiteral("Label_1"));
+    title->setGeometry(20, 10, 340, 60);
+    title->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    title->setAlignment(Qt::AlignCenter);
+    title->setText(QStringLiteral("VELDRIX\nThermochemical data for geochemical modelling"));
+
+    Label_2 = make_value_label(this, "Label_2", "Undefined", 90);
+    Label_3 = make_value_label(this, "Label_3", "0", 160);
+    Label_4 = make_value_label(this, "Label_4", "0", 210);
+    Label_5 = make_value_label(this, "Label_5", "0/ 0/ 0", 260);
+    Label_6 = make_value_label(this, "Label_6", "", 350);
+}
+
+MainDialogData::~MainDialogData() = default;
+
+MainDialog::MainDialog(TDataBase* db, QWidget* parent, const char* name)
+    : MainDialogData(parent, name), database(db)
+{
+    setWindowTitle(QString::fromLatin1(TVeldrix::GetTitle()));
+    UpdateInfo();
+}
+
+MainDialog::~MainDialog() = default;
+
+void MainDialog::UpdateInfo()
+{
+    int appended = 0, live = 0;
+    database->file_counts(3, appended, live);
+    Label_3->setNum(live);
+    appended = live = 0;
+    database->file_counts(0, appended, live);
+    Label_4->setNum(live);
+    int products = 0, minerals = 0, gases = 0;
+    database->pmg_counts(products, minerals, gases);
+    Label_5->setText(to_qstring(c_format("%d/ %d/ %d", products, minerals, gases)));
+    Label_2->setText(to_qstring(database->database_name()));
+}
+
+void MainDialog::CmAbout()
+{
+    show_about(main_window);
+}
+
+void MainDialog::CmProduct()
+{
+    main_window->CmEditPMG();
+}
+
+void MainDialog::CmHelp()
+{
+    main_window->ShowHelp("veldrix.html");
+}
+
+void MainDialog::CmMaster()
+{
+    main_window->CmEditMst();
+}
+
+void MainDialog::CmElement()
+{
+    main_window->CmEditElm();
+}
+
+void MainDialog::CmDatabase()
+{
+    main_window->database_command();
+    UpdateInfo();
+}
+
+void MainDialog::CmExit()
+{
+    main_window->CmExit();
+}
+
+void MainDialog::CmOutput()
+{
+    main_window->out_command();
+}

@@ -1,0 +1,179 @@
+#include "veldrix.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QMessageBox>
+
+#include "cnum.h"
+#include "dialogs.h"
+#include "guiseam.h"
+#include "helpwin.h"
+#include "maindialog.h"
+#include "terror.h"
+#include "typeinfo.h"
+#include "units.h"
+
+TVeldrix* main_window = nullptr;
+
+namespace {
+const char* const NO_DATABASE = "Cannot operate until a valid data base has been set";
+} // namespace
+
+TVeldrix::TVeldrix() : QMainWindow(nullptr, Qt::Window), panel(nullptr), help(nullptr)
+{
+    setObjectName(QStringLiteral("VELDRIX v1.1"));
+    main_window = this;
+    setWindowTitle(QStringLiteral("VELDRIX for Windows v1.1"));
+    panel = new MainDialog(&database, this, nullptr);
+    // The window keeps the panel's size: it cannot be resized.
+    setFixedSize(panel->size());
+    setCentralWidget(panel);
+    panel->show();
+    build_field_table();
+}
+
+TVeldrix::~TVeldrix()
+{
+    // The help window has no parent; it goes with the main window.
+    delete help;
+    help = nullptr;
+    if (main_window == this)
+        main_window = nullptr;
+}
+
+void TVeldrix::closeEvent(QCloseEvent* event)
+{
+    database.close_database(this);
+    QMainWindow::closeEvent(event);
+}
+
+void TVeldrix::CmExit()
+{
+    close();
+}
+
+void TVeldrix::CmSetUnits(QWidget* requester)
+{
+    ParentScope scope(requester ? requester : this);
+    try {
+        // Only new units change what the editors show; a cancelled dialog
+        // leaves their unsaved edits alone.
+        if (global_units.edit_units())
+            RefreshDialogs();
+    } catch (TError& e) {
+        message_box(this, e.context, e.message, 0);
+    }
+}
+
+void TVeldrix::CmGetFactors(QWidget* parent)
+{
+    const gstring text = c_format("Cal       = %lg    Joules\n"
+                                  "R         = %lg  J/K/mol       \n"
+                                  "Ln(10)  = %lg \n"
+                                  "T0ref    = %lg    K\n",
+                                  CALORIE, R_GAS, LN10, T_REF);
+    QMessageBox::about(parent, QStringLiteral("Factors and Conversions"), to_qstring(text));
+}
+
+void TVeldrix::CmEditMst()
+{
+    try {
+        error_if(!database.database_is_open(), "EDIT MASTER", NO_DATABASE);
+        database.masters.select_and_edit_mst(this);
+    } catch (TError& e) {
+        message_box(this, e.context, e.message, 0);
+    }
+}
+
+void TVeldrix::CmEditElm()
+{
+    try {
+        error_if(!database.database_is_open(), "EDIT ELEMENT", NO_DATABASE);
+        database.elements.select_and_edit_elm(this);
+    } catch (TError& e) {
+        message_box(this, e.context, e.message, 0);
+    }
+}
+
+void TVeldrix::CmEditPMG()
+{
+    try {
+        error_if(!database.database_is_open(), "EDIT NON MASTER", NO_DATABASE);
+        database.products.select_and_edit_pmg(this);
+    } catch (TError& e) {
+        message_box(this, e.context, e.message, 0);
+    }
+}
+
+void TVeldrix::out_command()
+{
+    try {
+        error_if(!database.database_is_open(), "OUTPUT", NO_DATABASE);
+        window_not_available(this, "OUTPUT", "The formatted-output window");
+    } catch (TError& e) {
+        message_box(this, e.context, e.message, 0);
+    }
+}
+
+void TVeldrix::database_command()
+{
+    try {
+        database.show_dbase_dialog(this);
+    } catch (TError& e) {
+        message_box(this, e.context, e.message, 0);
+    }
+}
+
+void TVeldrix::RefreshDialogs()
+{
+    database.refresh_dialogs();
+}
+
+void TVeldrix::UpdateInfo()
+{
+    panel->UpdateInfo();
+}
+
+const char* TVeldrix::GetTitle()
+{
+    return "VELDRIX for Windows v1.1";
+}
+
+const char* TVeldrix::DataBaseName()
+{
+    return database.database_name().CStr();
+}
+
+gstring TVeldrix::UnitLabel(int id)
+{
+    return global_units.unit_label(id);
+}
+
+void TVeldrix::ShowHelp(const char* page)
+{
+    gstring path = file_gstring(QDir::currentPath());
+    path += "/doc/html/";
+    path += page;
+    if (help) {
+        // A window hidden with Escape is still remembered: bring it back.
+        help->show();
+        help->raise();
+        help->activateWindow();
+        help->SetPage(path.CStr());
+    } else {
+        help = new HelpWin(path.CStr());
+    }
+}
+
+void TVeldrix::HelpClosed()
+{
+    help = nullptr;
+}
+
+void show_about(QWidget* parent)
+{
+    QMessageBox::about(parent, QStringLiteral("VELDRIX About"),
+                       QStringLiteral("VELDRIX - thermochemical data for geochemical modelling\n"
+                                      "Version 1.0\n"
+                                      "Compiled: 05 Nov 2001"));
+}

@@ -1,0 +1,67 @@
+// The main window: owner of the database and the output settings, home of
+// the command panel, and the hub the other windows call.
+#ifndef VELDRIX_GUI_VELDRIX_H
+#define VELDRIX_GUI_VELDRIX_H
+
+#include <QMainWindow>
+
+#include "database.h"
+#include "gstring.h"
+
+class QCloseEvent;
+class HelpWin;
+class MainDialog;
+
+class TVeldrix : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    TVeldrix();
+    ~TVeldrix() override;
+
+    // Panel and counts.
+    void UpdateInfo();
+    // Every open record editor shows its (emptied) edit record again.
+    void RefreshDialogs();
+
+    static const char* GetTitle();
+    const char* DataBaseName();
+    gstring UnitLabel(int id);
+
+    // Opens a page of doc/html under the current directory in the one help
+    // window; the page may carry "#" and an anchor.
+    void ShowHelp(const char* page);
+    // Called by the help window when it is closed.
+    void HelpClosed();
+    HelpWin* HelpWindow() const { return help; }
+
+    TDataBase& DataBase() { return database; }
+    MainDialog* Panel() const { return panel; }
+
+public Q_SLOTS:
+    void CmExit();
+    void CmSetUnits(QWidget* requester);
+    void CmGetFactors(QWidget* parent);
+    void CmEditMst();
+    void CmEditElm();
+    void CmEditPMG();
+    void out_command();
+    void database_command();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    TDataBase database;
+    MainDialog* panel;
+    HelpWin* help;
+};
+
+// The one main window.
+extern TVeldrix* main_window;
+
+// The About box.
+void show_about(QWidget* parent);
+
+#endif
