@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "cnum.h"
+#include "element.h"
 #include "terror.h"
 
 namespace {
@@ -364,3 +365,38 @@ void analyse_formula(TFormula& f, const char* text)
     formula_from_terms(f, terms);
 }
 
+bool formula_sums(TFormula& f, double& Z, double& W, double& S, double& CP)
+{
+    if (!element_file || element_file->record_count() == 0)
+        return false;
+
+    double z = 0., w = 0., s = 0., cp = 0.;
+    for (int i = 0; i < f.symbols.Count(); ++i) {
+        double c = f.coefficients[i];
+        double mass = 0., s0 = 0., valence = 0., cp0 = 0.;
+        element_file->elm_data_by_symbol(f.symbols[i].CStr(), mass, s0, valence, cp0);
+        w += c * mass;
+        s += c * s0;
+        cp += c * cp0;
+        double v;
+        if (f.valences[i] == NO_VALENCE) {
+            v = std::trunc(valence);
+            // A valence that no short can hold stays "none" in the list.
+            if (v >= -32767. && v <= 32767.)
+                f.valences[i] = static_cast<short>(v);
+        } else
+            v = f.valences[i];
+        z += v * c;
+    }
+    // A charged species counts Z hydrogen ions on the element side.
+    double mass_h = 0., s0_h = 0., valence_h = 0., cp0_h = 0.;
+    element_file->elm_data_by_symbol("H", mass_h, s0_h, valence_h, cp0_h);
+    s -= z * s0_h;
+    cp -= z * cp0_h;
+
+    Z = z;
+    W = w;
+    S = s;
+    CP = cp;
+    return true;
+}

@@ -99,4 +99,10 @@ void analyse_formula(TFormula& f, const char* text);
 // to the valence sum; returns the number of terms.
 unsigned formula_from_terms(TFormula& f, const TIArray<ICTERM>& terms);
 
+// Element sums over the formula's terms: charge from valences Z, formula
+// weight W, entropy sum S and heat-capacity sum CP. False, with the outputs
+// untouched, when the element file holds no records. Terms without a
+// written valence take the element's valence (also into f.valences).
+bool formula_sums(TFormula& f, double& Z, double& W, double& S, double& CP);
+
 #endif

@@ -7,6 +7,7 @@
 #include "cnum.h"
 #include "formula.h"
 #include "terror.h"
+#include "thermo_db.h"
 
 namespace {
 
@@ -217,4 +218,96 @@ TEST(FormulaAnalysis, LongTextsStayInBounds)
     analyse_formula(f, huge.c_str());
     ASSERT_EQ(f.symbols.Count(), 1);
     EXPECT_TRUE(std::isinf(f.coefficients[0]));
+}
+
+// ---- element sums ------------------------------------------------------
+
+namespace {
+
+class FormulaSums : public ::testing::Test
+{
+protected:
+    thermotest::ThermoDb t;
+
+    // mass, valence, S0, CP0
+    void add_common()
+    {
+        t.add_element("H", 1.008, 1., 65.34, 14.4);
+        t.add_element("Na", 22.99, 1., 51.3, 28.2);
+        t.add_element("O", 16.0, -2., 102.5, 14.7);
+    }
+};
+
+} // namespace
+
+TEST_F(FormulaSums, WeightEntropyHeatCapacityAndCharge)
+{
+    add_common();
+    struct Case
+    {
+        const char* formula;
+        double Z, W, S, CP;
+        const char* terms;  // valences written back for terms without one
+    };
+    const Case cases[] = {
+        {"Na+", 1., 22.99, 51.3 - 65.34, 28.2 - 14.4, "Na|1| 1"},
+        {"H2O", 0., 18.016, 2 * 65.34 + 102.5, 2 * 14.4 + 14.7, "H|1| 2 O|-2| 1"},
+        {"O|-1|2-2", -2., 32., 2 * 102.5 + 2 * 65.34, 2 * 14.7 + 2 * 14.4, "O|-1| 2"},
+        {"NaOH", 0., 39.998, 51.3 + 102.5 + 65.34, 28.2 + 14.7 + 14.4, "H|1| 1 Na|1| 1 O|-2| 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.formula);
+        TFormula f;
+        analyse_formula(f, c.formula);
+        double Z = 9, W = 9, S = 9, CP = 9;
+        ASSERT_TRUE(formula_sums(f, Z, W, S, CP));
+        EXPECT_NEAR(Z, c.Z, 1e-9);
+        EXPECT_NEAR(W, c.W, 1e-9);
+        EXPECT_NEAR(S, c.S, 1e-9);
+        EXPECT_NEAR(CP, c.CP, 1e-9);
+        EXPECT_EQ(describe(f), c.terms);
+    }
+    // The element lookup makes the element the element file's edit record.
+    EXPECT_STREQ(t.db.elements.edit_rec.SYMBOL, "H");
+}
+
+TEST_F(FormulaSums, MissingElements)
+{
+    TFormula f;
+    analyse_formula(f, "Na+");
+    double Z = 7, W = 7, S = 7, CP = 7;
+    EXPECT_FALSE(formula_sums(f, Z, W, S, CP));
+    EXPECT_EQ(Z + W + S + CP, 28.);
+    EXPECT_EQ(f.valences[0], NO_VALENCE);
+
+    // Elements but no H: every formula fails on "H".
+    t.add_element("Na", 22.99, 1., 51.3, 28.2);
+    try {
+        formula_sums(f, Z, W, S, CP);
+        ADD_FAILURE() << "no error";
+    } catch (const TError& e) {
+        EXPECT_STREQ(e.context.CStr(), "H");
+        EXPECT_STREQ(e.message.CStr(), "No Element symbol");
+    }
+    t.add_element("H", 1.008, 1., 65.34, 14.4);
+    analyse_formula(f, "NaXy");
+    try {
+        formula_sums(f, Z, W, S, CP);
+        ADD_FAILURE() << "no error";
+    } catch (const TError& e) {
+        EXPECT_STREQ(e.context.CStr(), "Xy");
+        EXPECT_STREQ(e.message.CStr(), "No Element symbol");
+    }
+}
+
+TEST_F(FormulaSums, ValenceThatNoShortHolds)
+{
+    t.add_element("H", 1.008, 1., 0., 0.);
+    t.add_element("Qq", 1., 1e9, 0., 0.);
+    TFormula f;
+    analyse_formula(f, "Qq");
+    double Z = 0, W = 0, S = 0, CP = 0;
+    ASSERT_TRUE(formula_sums(f, Z, W, S, CP));
+    EXPECT_EQ(Z, 1e9);
+    EXPECT_EQ(f.valences[0], NO_VALENCE);
 }

@@ -1,0 +1,130 @@
+// A fresh database in a private directory for the calculator and record
+// check tests, with helpers that add elements and master species and fill
+// the edit records. Values are given in internal units.
+#ifndef VELDRIX_TEST_THERMO_DB_H
+#define VELDRIX_TEST_THERMO_DB_H
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "cnum.h"
+#include "database.h"
+#include "keywords.h"
+
+namespace thermotest {
+
+// One value by data id; status 1 (entered) unless given.
+struct Value
+{
+    int id;
+    double value;
+    int status = 1;
+};
+
+typedef std::vector<std::pair<double, const char*>> Reaction;
+
+inline std::string S(const gstring& g)
+{
+    return std::string(g.CStr(), g.Length());
+}
+
+template <class Record>
+void put_values(Record& rec, const std::vector<Value>& values)
+{
+    for (const Value& v : values)
+        rec.value(v.id) = real_data_rec(v.status, v.value);
+}
+
+inline void put_reaction(stoich_rec& s, const Reaction& reaction)
+{
+    s.count = short(reaction.size());
+    for (size_t k = 0; k < reaction.size(); ++k) {
+        s.coef[k] = reaction[k].first;
+        bounded_copy(s.name[k], NAME_LEN, reaction[k].second);
+    }
+}
+
+class ThermoDb
+{
+public:
+    TDataBase db;
+
+    ThermoDb()
+    {
+        static int serial = 0;
+        dir = std::filesystem::path(::testing::TempDir())
+              / ("veldrix_thermo_" + std::to_string(::getpid()) + "_" + std::to_string(++serial));
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        db.create_database(nullptr, (dir / "db").string().c_str());
+    }
+    ~ThermoDb()
+    {
+        db.close_database(nullptr);
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    ThermoDb(const ThermoDb&) = delete;
+    ThermoDb& operator=(const ThermoDb&) = delete;
+
+    void add_element(const char* symbol, double mass, double valence, double s0, double cp0)
+    {
+        TElement& e = db.elements;
+        e.clear_elm_record(false);
+        bounded_copy(e.edit_rec.NAME, NAME_LEN, symbol);
+        bounded_copy(e.edit_rec.SYMBOL, SYMBOL_LEN, symbol);
+        *e.edit_rec.value(K_ATOMIC_MASS) = real_data_rec(1, mass);
+        *e.edit_rec.value(K_VALENCE) = real_data_rec(1, valence);
+        e.edit_rec.S0 = real_data_rec(1, s0);
+        e.edit_rec.CP0 = real_data_rec(1, cp0);
+        e.add_elm_record();
+    }
+
+    // Fills the master file's edit record (not saved).
+    master_rec& set_master(const char* name, char ps_flag, const char* formula,
+                           const std::vector<Value>& values, const Reaction& reaction = {})
+    {
+        TMaster& m = db.masters;
+        m.clear_mst_record(false);
+        bounded_copy(m.edit_rec.NAME, NAME_LEN, name);
+        bounded_copy(m.edit_rec.COMPOSITION, FORMULA_LEN, formula);
+        m.edit_rec.PS_FLAG = ps_flag;
+        put_values(m.edit_rec, values);
+        put_reaction(m.edit_rec.STOICH, reaction);
+        return m.edit_rec;
+    }
+
+    void add_master(const char* name, char ps_flag, const char* formula,
+                    const std::vector<Value>& values, const Reaction& reaction = {})
+    {
+        set_master(name, ps_flag, formula, values, reaction);
+        db.masters.add_mst_record();
+    }
+
+    // Fills the product file's edit record (not saved).
+    pmg_rec& set_pmg(const char* name, int kind, const char* formula,
+                     const std::vector<Value>& values, const Reaction& reaction = {})
+    {
+        TPMGdata& p = db.products;
+        p.clear_pmg_record(false);
+        bounded_copy(p.edit_rec.NAME, NAME_LEN, name);
+        bounded_copy(p.edit_rec.COMPOSITION, FORMULA_LEN, formula);
+        p.edit_rec.kind = kind;
+        put_values(p.edit_rec, values);
+        put_reaction(p.edit_rec.STOICH, reaction);
+        return p.edit_rec;
+    }
+
+private:
+    std::filesystem::path dir;
+};
+
+} // namespace thermotest
+
+#endif
