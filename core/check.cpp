@@ -1,0 +1,446 @@
+// Record checks and completion of master species, product species,
+// minerals, gases and elements.
+#include "check.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "cnum.h"
+#include "formula.h"
+#include "keywords.h"
+#include "master.h"
+#include "pmgdata.h"
+#include "thermocalc.h"
+#include "window_seam.h"
+
+namespace {
+
+const char* const FORMATION_QUESTION =
+    "Enter only two of GF, HF, or SF.\nFor strict internal consistency of data set,\n"
+    " VELDRIX should calculate the third.\nChange Input Data?";
+const char* const REACTION_QUESTION =
+    "Enter only two of DGR, DHR, or DSR.\nFor strict internal consistency of data set,\n"
+    " VELDRIX should calculate the third.\nChange Input Data?";
+const char* const CYCLE_MESSAGE =
+    "reaction of this secondary master species refers back to itself";
+
+// The 45 values of a record, addressed by data id.
+class record_values
+{
+    real_data_rec* vals;
+
+public:
+    explicit record_values(real_data_rec* v) : vals(v) {}
+    real_data_rec& operator[](int id) { return vals[id - FIRST_VALUE_ID]; }
+    bool entered(int id) { return (*this)[id].status == 1; }
+    bool set(int id) { return (*this)[id].status != 0; }
+    void calculated(int id, double x) { (*this)[id] = real_data_rec(2, x); }
+    real_data_rec* formation_and_reaction() { return &(*this)[K_GF]; }
+    real_data_rec* properties() { return &(*this)[K_CHARGE]; }
+};
+
+TMaster& the_master()
+{
+    error_if(!master_file, "read_veld_file", "file is not open");
+    return *master_file;
+}
+
+TPMGdata& the_pmg()
+{
+    error_if(!pmg_file, "read_veld_file", "file is not open");
+    return *pmg_file;
+}
+
+// What the formula step recomputed, to be set again after the calculator.
+struct element_entropies
+{
+    bool sfe_set = false;
+    double sfe = 0.;
+    bool cp25fe_set = false;
+    double cp25fe = 0.;
+
+    void restore(record_values& r) const
+    {
+        if (sfe_set)
+            r.calculated(K_SFE, sfe);
+        if (cp25fe_set)
+            r.calculated(K_CP25FE, cp25fe);
+    }
+};
+
+// The formula step of a completion: formula weight, element entropy and
+// heat capacity, and the charge that the valences give. own_charge: the
+// record's CHARGE counts (false for minerals and gases, whose charge
+// counts as 0).
+element_entropies formula_step(record_values r, const gstring& name, const char* composition,
+                               bool own_charge, bool quiet)
+{
+    element_entropies kept;
+    gstring formula = field_text(composition, FORMULA_LEN);
+    if (formula.Empty())
+        return kept;
+    TFormula f;
+    analyse_formula(f, formula.CStr());
+    double Z = 0., W = 0., S = 0., CP = 0.;
+    if (!formula_sums(f, Z, W, S, CP))
+        return kept;
+
+    if (!r.entered(K_GFW))
+        r.calculated(K_GFW, W);
+    if (r.set(K_CP0)) {
+        kept.cp25fe_set = true;
+        kept.cp25fe = r[K_CP0].value - CP;
+        r.calculated(K_CP25FE, kept.cp25fe);
+    }
+    if (r.set(K_S0)) {
+        kept.sfe_set = true;
+        kept.sfe = r[K_S0].value - S;
+        r.calculated(K_SFE, kept.sfe);
+    }
+    double c = 0.;
+    if (own_charge && r.set(K_CHARGE))
+        c = r[K_CHARGE].value;
+    if (std::fabs(c - Z) > 0.001) {
+        if (!quiet) {
+            gstring text("Warning: Charge \n");
+            text += "values are inconsistent.\n";
+            text += "Z - CHARGE = ";
+            text += c_format("%g", Z - c);
+            message_box(name, text, 0);
+        }
+        r.calculated(K_CHARGE, Z);
+    }
+    return kept;
+}
+
+// The comparison with the element sums, last step of every completion.
+void check_vs_elements(record_values r, const gstring& name, bool quiet)
+{
+    if (r.set(K_SFE)) {
+        if (r.set(K_SF)) {
+            double d = r[K_SF].value - r[K_SFE].value;
+            if (std::fabs(d) > 0.01 && !quiet) {
+                gstring text("WARNING: Entered S of formation differs\n");
+                text += "         from S calculated from elements data\n";
+                text += "         by ";
+                text += c_format("%g", d);
+                message_box(name, text, 0);
+            }
+        } else {
+            r.calculated(K_SF, r[K_SFE].value);
+            if (r.set(K_GF) && !r.set(K_HF))
+                r.calculated(K_HF, T_REF * r[K_SF].value + r[K_GF].value);
+            else if (r.set(K_HF) && !r.set(K_GF))
+                r.calculated(K_GF, r[K_HF].value - T_REF * r[K_SF].value);
+        }
+    }
+    if (r.set(K_CP25FE)) {
+        if (r.set(K_CP25F)) {
+            double d = r[K_CP25F].value - r[K_CP25FE].value;
+            if (std::fabs(d) > 0.01 && !quiet) {
+                gstring text("WARNING: Entered CP25 of formation differs\n");
+                text += "         from CP25 calculated from elements data\n";
+                text += "         by ";
+                text += c_format("%g", d);
+                message_box(name, text, 0);
+            }
+        } else
+            r.calculated(K_CP25F, r[K_CP25FE].value);
+    }
+    if (r.set(K_CP25F) && !r.set(K_CPAF) && !r.set(K_CPBF) && !r.set(K_CPCF)) {
+        r.calculated(K_CPAF, r[K_CP25F].value);
+        r.calculated(K_CPBF, 0.);
+        r.calculated(K_CPCF, 0.);
+    }
+}
+
+// The closing line, the box on failure and the two questions shared by the
+// master and product checks.
+bool finish_check(record_values r, const gstring& name, gstring text, bool ok, bool quiet)
+{
+    text += ok ? "Data checks out OK" : "error in data";
+    if (!ok && !quiet)
+        message_box(name, text, 0);
+    if (ok && !quiet && r.entered(K_GF) && r.entered(K_HF) && r.entered(K_SF)
+        && ask_yes_no(name, FORMATION_QUESTION))
+        ok = false;
+    if (ok && !quiet && r.entered(K_DGR) && r.entered(K_DHR) && r.entered(K_DSR)
+        && ask_yes_no(name, REACTION_QUESTION))
+        ok = false;
+    return ok;
+}
+
+short term_count(const stoich_rec& s)
+{
+    return s.count < 0 ? short(0) : s.count > MAX_STOICH ? short(MAX_STOICH) : s.count;
+}
+
+// Sum of coefficient x the value at position index of each named master.
+// Every lookup loads a master into the master file's edit record; the
+// record and the current index are put back on every way out.
+double stoich_sum(const stoich_rec& stoich, int index)
+{
+    TMaster& m = the_master();
+    const stoich_rec terms = stoich;   // stoich may be the edit record's own
+    const master_rec saved(m.edit_rec);
+    const stoich_rec saved_stoich = m.edit_rec.STOICH;
+    const int saved_current = m.current;
+    auto restore = [&]() {
+        m.edit_rec = saved;
+        m.edit_rec.STOICH = saved_stoich;
+        m.current = saved_current;
+    };
+    double total = 0.;
+    try {
+        for (int t = 0; t < term_count(terms); ++t) {
+            gstring name = field_text(terms.name[t], NAME_LEN);
+            total += terms.coef[t] * m.mst_value_by_name(index, name.CStr());
+        }
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
+    return total;
+}
+
+// Secondary masters being completed, outermost first: a reaction that
+// leads back to one of them would complete it again without end.
+std::vector<std::string> masters_in_completion;
+bool cycle_found = false;
+
+class completion_guard
+{
+public:
+    explicit completion_guard(const gstring& name)
+    {
+        masters_in_completion.emplace_back(name.CStr(), name.Length());
+    }
+    ~completion_guard()
+    {
+        masters_in_completion.pop_back();
+        if (masters_in_completion.empty())
+            cycle_found = false;
+    }
+    completion_guard(const completion_guard&) = delete;
+    completion_guard& operator=(const completion_guard&) = delete;
+};
+
+bool in_completion(const gstring& name)
+{
+    for (const std::string& n : masters_in_completion)
+        if (n.size() == name.Length() && n.compare(0, n.size(), name.CStr()) == 0)
+            return true;
+    return false;
+}
+
+void complete_primary(record_values r)
+{
+    const double T = T_REF;
+    const bool g = r.entered(K_GF), h = r.entered(K_HF), s = r.entered(K_SF);
+    const double gf = r[K_GF].value, hf = r[K_HF].value, sf = r[K_SF].value;
+    if (h && s && !g)
+        r.calculated(K_GF, hf - T * sf);
+    else if (g && s && !h)
+        r.calculated(K_HF, T * sf + gf);
+    else if (g && h && !s)
+        r.calculated(K_SF, (hf - gf) / T);
+
+    if (!r.entered(K_CP25F)) {
+        if (r.entered(K_CPAF) || r.entered(K_CPBF) || r.entered(K_CPCF))
+            r.calculated(K_CP25F, r[K_CPAF].value + r[K_CPBF].value * T
+                                      - r[K_CPCF].value / T_REF2);
+    } else {
+        if (!r.entered(K_CPBF))
+            r.calculated(K_CPBF, 0.);
+        if (!r.entered(K_CPCF))
+            r.calculated(K_CPCF, 0.);
+        // CPAF so that the coefficients give back the entered CP25F.
+        if (!r.entered(K_CPAF))
+            r.calculated(K_CPAF, r[K_CP25F].value - r[K_CPBF].value * T
+                                     + r[K_CPCF].value / T_REF2);
+    }
+}
+
+// A secondary master from its reaction. The calculator's master lookups
+// replace the master file's edit record, so it works on a copy; the edit
+// record and the current index are put back whatever happens.
+void complete_secondary(TMaster& m, const gstring& name, const master_rec& entry,
+                        int entry_current, const element_entropies& kept)
+{
+    completion_guard guard(name);
+    master_rec copy(m.edit_rec);
+    record_values cv(copy.values);
+    ThermoCalc calc(cv.formation_and_reaction(), cv.properties(), copy.STOICH.count,
+                    copy.STOICH.coef, copy.STOICH.name);
+    int code = 0;
+    try {
+        code = calc.thermo_calcs(cv.formation_and_reaction());
+    } catch (...) {
+        // A reaction that leads back to itself changes nothing at all.
+        m.edit_rec = cycle_found ? entry : copy;
+        m.current = entry_current;
+        throw;
+    }
+    m.edit_rec = copy;
+    m.current = entry_current;
+    m.calc_type = code;
+    record_values r(m.edit_rec.values);
+    kept.restore(r);
+    m.calc_incomplete = calc.is_incomplete();
+}
+
+} // namespace
+
+// ---- master species ----------------------------------------------------
+
+bool mst_entered_value(real_data_rec v, double& out)
+{
+    out = v.value;
+    return v.status == 1;
+}
+
+bool check_mst_data(QWidget*, bool quiet)
+{
+    master_rec& rec = the_master().edit_rec;
+    record_values r(rec.values);
+    gstring text("VMaster check data\n");
+    bool ok = true;
+    if (!r.entered(K_CHARGE)) {
+        text += "CHARGE value not set\n";
+        ok = false;
+    }
+    if (!r.set(K_VF))
+        r.calculated(K_VF, 0.);
+    return finish_check(r, field_text(rec.NAME, NAME_LEN), text, ok, quiet);
+}
+
+void calc_mst_record(bool quiet)
+{
+    TMaster& m = the_master();
+    const gstring name = field_text(m.edit_rec.NAME, NAME_LEN);
+    const bool secondary = m.edit_rec.PS_FLAG == 'S';
+    if (secondary && in_completion(name)) {
+        cycle_found = true;
+        throw_error(name.CStr(), CYCLE_MESSAGE);
+    }
+    const master_rec entry(m.edit_rec);
+    const int entry_current = m.current;
+
+    element_entropies kept = formula_step(record_values(m.edit_rec.values), name,
+                                          m.edit_rec.COMPOSITION, true, quiet);
+    if (secondary)
+        complete_secondary(m, name, entry, entry_current, kept);
+    else
+        complete_primary(record_values(m.edit_rec.values));
+    check_mst_vs_elements(quiet);
+}
+
+void check_mst_vs_elements(bool quiet)
+{
+    master_rec& rec = the_master().edit_rec;
+    check_vs_elements(record_values(rec.values), field_text(rec.NAME, NAME_LEN), quiet);
+}
+
+double mst_stoich_sum(int index)
+{
+    return stoich_sum(the_master().edit_rec.STOICH, index);
+}
+
+double calc_mst_opv()
+{
+    return mst_stoich_sum(1);
+}
+
+double calc_mst_charge()
+{
+    return mst_stoich_sum(0);
+}
+
+// ---- product species, minerals and gases -------------------------------
+
+bool can_calc_pmg()
+{
+    pmg_rec& rec = the_pmg().edit_rec;
+    record_values r(rec.values);
+    ThermoCalc calc(r.formation_and_reaction(), r.properties(), rec.STOICH.count,
+                    rec.STOICH.coef, rec.STOICH.name);
+    return calc.calc_possible();
+}
+
+bool check_pmg_data(QWidget*, bool quiet)
+{
+    pmg_rec& rec = the_pmg().edit_rec;
+    record_values r(rec.values);
+    gstring text("Check data\n");
+    bool ok = true;
+    if (rec.kind == K_PRODUCT && !r.entered(K_CHARGE)) {
+        text += "CHARGE";
+        text += " value not set\n";
+        ok = false;
+    }
+    if (term_count(rec.STOICH) == 0) {
+        text += "STOICH not set\n";
+        ok = false;
+    }
+    if (!can_calc_pmg()) {
+        text += "insufficient thermochemical data to perform calculations\n";
+        ok = false;
+    }
+    if (!r.set(K_VF))
+        r.calculated(K_VF, 0.);
+    if (!r.set(K_DVR))
+        r.calculated(K_DVR, 0.);
+    return finish_check(r, field_text(rec.NAME, NAME_LEN), text, ok, quiet);
+}
+
+void calc_pmg_record(bool quiet)
+{
+    TPMGdata& p = the_pmg();
+    pmg_rec& rec = p.edit_rec;
+    const gstring name = field_text(rec.NAME, NAME_LEN);
+    const bool own_charge = rec.kind != K_MINERAL && rec.kind != K_GAS;
+    record_values r(rec.values);
+    element_entropies kept = formula_step(r, name, rec.COMPOSITION, own_charge, quiet);
+
+    ThermoCalc calc(r.formation_and_reaction(), r.properties(), rec.STOICH.count,
+                    rec.STOICH.coef, rec.STOICH.name);
+    p.calc_type = calc.thermo_calcs(r.formation_and_reaction());
+    kept.restore(r);
+    p.calc_incomplete = calc.is_incomplete();
+    check_pmg_vs_elements(quiet);
+}
+
+void check_pmg_vs_elements(bool quiet)
+{
+    pmg_rec& rec = the_pmg().edit_rec;
+    check_vs_elements(record_values(rec.values), field_text(rec.NAME, NAME_LEN), quiet);
+}
+
+double pmg_stoich_sum(int index)
+{
+    return stoich_sum(the_pmg().edit_rec.STOICH, index);
+}
+
+double calc_pmg_opv()
+{
+    return pmg_stoich_sum(1);
+}
+
+double calc_pmg_charge()
+{
+    return pmg_stoich_sum(0);
+}
+
+// ---- elements ----------------------------------------------------------
+
+// Nothing in an element record is checked or calculated.
+bool check_elm_data(QWidget*, bool)
+{
+    return true;
+}
+
+void calc_elm_record(bool)
+{
+}
