@@ -1,0 +1,888 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "backup.h"
+#include "cnum.h"
+#include "database.h"
+#include "keywords.h"
+#include "scripted_seam.h"
+#include "units.h"
+
+namespace {
+
+std::string S(const gstring& g)
+{
+    return std::string(g.CStr(), g.Length());
+}
+
+std::string field(const char* f, size_t width)
+{
+    return S(field_text(f, width));
+}
+
+std::string text_of(const char* t)
+{
+    return t ? std::string(t) : std::string();
+}
+
+std::string slurp(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void spit(const std::string& path, const std::string& text)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+// Values that went through a unit conversion and back agree to the last
+// few bits; unconverted ones agree exactly.
+bool near(double a, double b)
+{
+    return a == b || std::fabs(a - b) <= 1e-14 * std::fmax(std::fabs(a), std::fabs(b));
+}
+
+// One database object for the whole test (the record files reach one
+// another through globals), created anew under a unique folder.
+struct Backup : ::testing::Test
+{
+    std::string dir;
+    TDataBase db;
+    ScriptedSeam seam;
+    int bases = 0;
+
+    void SetUp() override
+    {
+        static int serial = 0;
+        dir = ::testing::TempDir() + "veldrix_backup_" + std::to_string(getpid()) + "_" +
+              std::to_string(++serial);
+        ::mkdir(dir.c_str(), 0700);
+        global_units.set_units(true, true);
+        fresh_base();
+    }
+
+    void TearDown() override
+    {
+        db.close_database(nullptr);
+        global_units.set_units(true, true);
+        for (int k = 1; k <= bases; ++k)
+            for (const char* ext : { ".jtx", ".pmg", ".mst", ".elm" })
+                std::remove((dir + "/base" + std::to_string(k) + ext).c_str());
+        for (const char* f : { "/backup.txt", "/again.txt", "/crlf.txt", "/in.txt" })
+            std::remove((dir + f).c_str());
+        ::rmdir(dir.c_str());
+    }
+
+    // An empty database in place of the open one.
+    void fresh_base()
+    {
+        std::string base = dir + "/base" + std::to_string(++bases);
+        db.create_database(nullptr, base.c_str());
+    }
+
+    std::string path(const char* name) const { return dir + "/" + name; }
+
+    backup_result read_text(const std::string& text)
+    {
+        spit(path("in.txt"), text);
+        return read_backup(db, nullptr, path("in.txt").c_str());
+    }
+
+    // ---- record builders (values in internal units) -----------------------
+    void add_element(const char* name, const char* symbol, double no, double mass,
+                     double valence, double s0, const char* comment = nullptr)
+    {
+        element_rec& r = db.elements.edit_rec;
+        r.reset();
+        bounded_copy(r.NAME, NAME_LEN, name);
+        bounded_copy(r.SYMBOL, SYMBOL_LEN, symbol);
+        *r.value(K_ATOMIC_NO) = real_data_rec(1, no);
+        *r.value(K_ATOMIC_MASS) = real_data_rec(1, mass);
+        *r.value(K_VALENCE) = real_data_rec(1, valence);
+        *r.value(K_S0) = real_data_rec(1, s0);
+        *r.value(K_CP0) = real_data_rec(2, 28.2); // calculated: not written
+        r.set_text(true, comment);
+        db.elements.add_elm_record();
+    }
+
+    master_rec& new_master(const char* name, char flag, const char* formula, double charge)
+    {
+        master_rec& r = db.masters.edit_rec;
+        r.reset();
+        bounded_copy(r.NAME, NAME_LEN, name);
+        bounded_copy(r.COMPOSITION, FORMULA_LEN, formula);
+        r.PS_FLAG = flag;
+        r.value(K_CHARGE) = real_data_rec(1, charge);
+        return r;
+    }
+
+    static void add_term(stoich_rec& st, double coef, const char* name)
+    {
+        st.coef[st.count] = coef;
+        bounded_copy(st.name[st.count], NAME_LEN, name);
+        ++st.count;
+    }
+
+    pmg_rec& new_pmg(int kind, const char* name, const char* formula)
+    {
+        pmg_rec& r = db.products.edit_rec;
+        r.reset();
+        r.kind = kind;
+        bounded_copy(r.NAME, NAME_LEN, name);
+        bounded_copy(r.COMPOSITION, FORMULA_LEN, formula);
+        return r;
+    }
+
+    // The small database: an element, three primary masters (one with HKF
+    // data), a secondary master, two products (one with fractional
+    // coefficients), a mineral and a gas, with comments and a reference.
+    void build_small()
+    {
+        add_element("Sodium", "Na", 11, 22.98977, 1, 51.3, "Sodium metal\n  solid  \n");
+
+        master_rec& h = new_master("H+", 'P', "H+", 1);
+        h.value(K_GF) = real_data_rec(1, 0);
+        h.value(K_SF) = real_data_rec(2, 5); // calculated: not written
+        h.set_text(true, "Reference state");
+        db.masters.add_mst_record();
+
+        master_rec& na = new_master("Na+", 'P', "Na+", 1);
+        na.HKF_FLAG = 'Y';
+        na.value(K_GF) = real_data_rec(1, -261905);
+        na.value(K_S0) = real_data_rec(1, 58.45);
+        na.value(K_A1) = real_data_rec(1, 0.1839);
+        na.value(K_WB) = real_data_rec(1, 0.3306);
+        db.masters.add_mst_record();
+
+        master_rec& oh = new_master("OH-", 'S', "OH-", -1);
+        oh.value(K_LGK25) = real_data_rec(1, -13.998);
+        add_term(oh.STOICH, 1, "H2O");
+        add_term(oh.STOICH, -1, "H+");
+        oh.set_text(false, "Test ref");
+        db.masters.add_mst_record();
+
+        master_rec& w = new_master("H2O", 'P', "H2O", 0);
+        w.value(K_GF) = real_data_rec(1, -237129);
+        db.masters.add_mst_record();
+
+        pmg_rec& p = new_pmg(K_PRODUCT, "NaOH", "NaOH");
+        p.value(K_CHARGE) = real_data_rec(1, 0);
+        p.value(K_LGK25) = real_data_rec(1, -14.18);
+        add_term(p.STOICH, 1, "Na+");
+        add_term(p.STOICH, 1, "H2O");
+        add_term(p.STOICH, -1, "H+");
+        db.products.add_pmg_record();
+
+        pmg_rec& m = new_pmg(K_MINERAL, "Natrite", "Na2CO3");
+        m.value(K_LGK25) = real_data_rec(1, 11.18);
+        m.value(K_DHR) = real_data_rec(1, -23.4e3);
+        add_term(m.STOICH, 2, "Na+");
+        add_term(m.STOICH, -1, "H+");
+        db.products.add_pmg_record();
+
+        pmg_rec& g = new_pmg(K_GAS, "H2O(g)", "H2O");
+        g.value(K_LGK25) = real_data_rec(1, 1.5);
+        add_term(g.STOICH, 1, "H2O");
+        g.set_text(true, "steam");
+        db.products.add_pmg_record();
+
+        pmg_rec& q = new_pmg(K_PRODUCT, "NaOH0.25", "");
+        q.value(K_CHARGE) = real_data_rec(1, 0);
+        q.value(K_LGK25) = real_data_rec(1, -3.545);
+        add_term(q.STOICH, 0.25, "Na+");
+        add_term(q.STOICH, 0.25, "H2O");
+        add_term(q.STOICH, -0.25, "H+");
+        db.products.add_pmg_record();
+    }
+
+    // ---- snapshots of a whole database, keyed by name ---------------------
+    struct Snapshot
+    {
+        std::vector<element_rec> elements;
+        std::vector<master_rec> masters;
+        std::vector<pmg_rec> products;
+    };
+
+    Snapshot snapshot()
+    {
+        Snapshot s;
+        for (int i = 0; i < db.elements.record_count(); ++i) {
+            db.elements.get_elm_record(i);
+            s.elements.push_back(db.elements.edit_rec);
+        }
+        for (int i = 0; i < db.masters.record_count(); ++i) {
+            db.masters.get_mst_record(i);
+            s.masters.push_back(db.masters.edit_rec);
+        }
+        for (int i = 0; i < db.products.record_count(); ++i) {
+            db.products.get_pmg_record(i);
+            s.products.push_back(db.products.edit_rec);
+        }
+        return s;
+    }
+
+    static void expect_same_entered(const real_data_rec* a, const real_data_rec* b, int n,
+                                    const std::string& who)
+    {
+        for (int k = 0; k < n; ++k) {
+            if (a[k].status != 1) {
+                EXPECT_NE(b[k].status, 1) << who << " value " << k;
+                continue;
+            }
+            EXPECT_EQ(b[k].status, 1) << who << " value " << k;
+            EXPECT_TRUE(near(a[k].value, b[k].value))
+                << who << " value " << k << ": " << a[k].value << " came back as " << b[k].value;
+        }
+    }
+
+    // The texts come back with the line feed and blanks before ENDTXT.
+    static void expect_same_text(const char* a, const char* b, const std::string& who)
+    {
+        std::string x = text_of(a), y = text_of(b);
+        while (!x.empty() && (x.back() == ' ' || x.back() == '\n'))
+            x.pop_back();
+        if (!x.empty())
+            x += "\n     ";
+        EXPECT_EQ(x, y) << who;
+    }
+
+    static void expect_same_stoich(const stoich_rec& a, const stoich_rec& b, const std::string& who)
+    {
+        ASSERT_EQ(a.count, b.count) << who;
+        for (int t = 0; t < a.count; ++t) {
+            EXPECT_EQ(a.coef[t], b.coef[t]) << who << " term " << t;
+            EXPECT_EQ(field(a.name[t], NAME_LEN), field(b.name[t], NAME_LEN)) << who;
+        }
+    }
+
+    // Every record of before is in the open database with the same entered
+    // values, flags, formula, stoichiometry and texts.
+    void expect_database_holds(const Snapshot& before)
+    {
+        EXPECT_EQ(db.elements.record_count(), int(before.elements.size()));
+        EXPECT_EQ(db.masters.record_count(), int(before.masters.size()));
+        EXPECT_EQ(db.products.record_count(), int(before.products.size()));
+        for (const element_rec& a : before.elements) {
+            std::string who = field(a.NAME, NAME_LEN);
+            int i = db.elements.find_elm_record(who.c_str());
+            ASSERT_GE(i, 0) << who;
+            db.elements.get_elm_record(i);
+            const element_rec& b = db.elements.edit_rec;
+            EXPECT_EQ(field(a.SYMBOL, SYMBOL_LEN), field(b.SYMBOL, SYMBOL_LEN)) << who;
+            for (int id : { K_ATOMIC_NO, K_ATOMIC_MASS, K_VALENCE, K_V0, K_S0, K_CP0 })
+                expect_same_entered(a.value(id), b.value(id), 1, who);
+            expect_same_text(a.COMMENT, b.COMMENT, who);
+            expect_same_text(a.REFERENCE, b.REFERENCE, who);
+        }
+        for (const master_rec& a : before.masters) {
+            std::string who = field(a.NAME, NAME_LEN);
+            int i = db.masters.find_mst_record(who.c_str());
+            ASSERT_GE(i, 0) << who;
+            db.masters.get_mst_record(i);
+            const master_rec& b = db.masters.edit_rec;
+            EXPECT_EQ(a.PS_FLAG, b.PS_FLAG) << who;
+            EXPECT_EQ(a.HKF_FLAG, b.HKF_FLAG) << who;
+            EXPECT_EQ(field(a.COMPOSITION, FORMULA_LEN), field(b.COMPOSITION, FORMULA_LEN)) << who;
+            expect_same_entered(a.values, b.values, VALUE_COUNT, who);
+            expect_same_stoich(a.STOICH, b.STOICH, who);
+            expect_same_text(a.COMMENT, b.COMMENT, who);
+            expect_same_text(a.REFERENCE, b.REFERENCE, who);
+        }
+        for (const pmg_rec& a : before.products) {
+            std::string who = field(a.NAME, NAME_LEN);
+            int i = db.products.find_pmg_record(who.c_str());
+            ASSERT_GE(i, 0) << who;
+            db.products.get_pmg_record(i);
+            const pmg_rec& b = db.products.edit_rec;
+            EXPECT_EQ(a.kind, b.kind) << who;
+            EXPECT_EQ(a.HKF_FLAG, b.HKF_FLAG) << who;
+            EXPECT_EQ(field(a.COMPOSITION, FORMULA_LEN), field(b.COMPOSITION, FORMULA_LEN)) << who;
+            expect_same_entered(a.values, b.values, VALUE_COUNT, who);
+            expect_same_stoich(a.STOICH, b.STOICH, who);
+            expect_same_text(a.COMMENT, b.COMMENT, who);
+            expect_same_text(a.REFERENCE, b.REFERENCE, who);
+        }
+    }
+
+    // Writes the open database, reads it into a new empty one and checks
+    // that nothing was lost or skipped.
+    void round_trip()
+    {
+        Snapshot before = snapshot();
+        write_backup(db, nullptr, path("backup.txt").c_str());
+        fresh_base();
+        backup_result result = read_backup(db, nullptr, path("backup.txt").c_str());
+        for (const backup_skip& s : result.skipped)
+            ADD_FAILURE() << "skipped " << S(s.name) << ": " << S(s.reason);
+        expect_database_holds(before);
+        EXPECT_TRUE(seam.calls.empty()) << "the reader asked or showed something";
+    }
+
+    double master_value(const char* name, int id)
+    {
+        int i = db.masters.find_mst_record(name);
+        EXPECT_GE(i, 0) << name;
+        if (i < 0)
+            return NAN;
+        db.masters.get_mst_record(i);
+        return db.masters.edit_rec.value(id).value;
+    }
+};
+
+const char* const SMALL_BACKUP =
+    "UNITS JOULES KILO\n"
+    "\n"
+    "ELEMENT  Sodium\n"
+    "     SYMBOL  Na\n"
+    "     ATOMIC_NO 11\n"
+    "     ATOMIC_MASS 22.98977\n"
+    "     VALENCE 1\n"
+    "     S0 51.3\n"
+    "     COMMENT\n"
+    "Sodium metal\n"
+    "  solid\n"
+    "     ENDTXT\n"
+    "ENDDATA\n"
+    "\n"
+    "MASTER  H+\n"
+    "     PS_FLAG  P\n"
+    "     COMPOSITION  H+\n"
+    "     CHARGE 1\n"
+    "     GF 0\n"
+    "     COMMENT\n"
+    "Reference state\n"
+    "     ENDTXT\n"
+    "ENDDATA\n"
+    "\n"
+    "MASTER  Na+\n"
+    "     PS_FLAG  P\n"
+    "     HKF_FLAG  Y\n"
+    "     COMPOSITION  Na+\n"
+    "     CHARGE 1\n"
+    "     S0 58.45\n"
+    "     GF -261.905\n"
+    "     A1 0.1839\n"
+    "     WB 0.3306\n"
+    "ENDDATA\n"
+    "\n"
+    "MASTER  H2O\n"
+    "     PS_FLAG  P\n"
+    "     COMPOSITION  H2O\n"
+    "     CHARGE 0\n"
+    "     GF -237.129\n"
+    "ENDDATA\n"
+    "\n"
+    "MASTER  OH-\n"
+    "     PS_FLAG  S\n"
+    "     COMPOSITION  OH-\n"
+    "     CHARGE -1\n"
+    "     LGK25 -13.998\n"
+    "     STOICH\n"
+    "               +1.0 H2O\n"
+    "               -1.0 H+\n"
+    "     ENDST\n"
+    "     REFERENCE\n"
+    "Test ref\n"
+    "     ENDTXT\n"
+    "ENDDATA\n"
+    "\n"
+    "PRODUCT NaOH\n"
+    "     COMPOSITION  NaOH\n"
+    "     CHARGE 0\n"
+    "     LGK25 -14.18\n"
+    "     STOICH\n"
+    "               +1.0 Na+\n"
+    "               +1.0 H2O\n"
+    "               -1.0 H+\n"
+    "     ENDST\n"
+    "ENDDATA\n"
+    "\n"
+    "PRODUCT NaOH0.25\n"
+    "     CHARGE 0\n"
+    "     LGK25 -3.545\n"
+    "     STOICH\n"
+    "               +0.25 Na+\n"
+    "               +0.25 H2O\n"
+    "               -0.25 H+\n"
+    "     ENDST\n"
+    "ENDDATA\n"
+    "\n"
+    "MINERAL Natrite\n"
+    "     COMPOSITION  Na2CO3\n"
+    "     LGK25 11.18\n"
+    "     DHR -23.4\n"
+    "     STOICH\n"
+    "               +2.0 Na+\n"
+    "               -1.0 H+\n"
+    "     ENDST\n"
+    "ENDDATA\n"
+    "\n"
+    "GAS H2O(g)\n"
+    "     COMPOSITION  H2O\n"
+    "     LGK25 1.5\n"
+    "     STOICH\n"
+    "               +1.0 H2O\n"
+    "     ENDST\n"
+    "     COMMENT\n"
+    "steam\n"
+    "     ENDTXT\n"
+    "ENDDATA\n"
+    "\n"
+    "\n"
+    "\n"
+    "ENDDATA \n"
+    "\n";
+
+} // namespace
+
+// ---- number forms -------------------------------------------------------------
+
+TEST(BackupNumbers, CoefficientsReadBackExactly)
+{
+    struct Case
+    {
+        double c;
+        const char* text;
+    } cases[] = {
+        { 1, "+1.0" },       { -1, "-1.0" },      { 2.5, "+2.5" },    { 0, "+0.0" },
+        { 0.25, "+0.25" },   { -0.125, "-0.125" }, { 0.05, "+0.05" },  { 1e-7, "+1e-07" },
+        { 1.0 / 3, "+0.3333333333333333" },       { 1234567.25, "+1234567.25" },
+    };
+    for (const Case& k : cases) {
+        gstring t = backup_coef_text(k.c);
+        EXPECT_EQ(S(t), k.text);
+        double back = NAN;
+        ASSERT_EQ(c_sscanf(t.CStr(), "%lg", &back), 1);
+        EXPECT_EQ(back, k.c) << k.text;
+    }
+}
+
+TEST(BackupNumbers, ValuesKeepTheirFormWhenItReadsBack)
+{
+    struct Case
+    {
+        double v;
+        bool long_form;
+        const char* text;
+    } cases[] = {
+        { 11, false, "11" },
+        { 51.3, false, "51.3" },
+        { 22.98977, false, "22.98977" },         // "%g" would give 22.9898
+        { 123456.7, false, "123456.7" },         // "%g" would give 123457
+        { 1e-20, false, "1e-20" },
+        { -261.905, true, "-261.905" },
+        { 1.0 / 3, true, "0.333333333333333" },  // "%.14g" is one digit short
+        { 12345678.901234, true, "12345678.901234" },
+        { 0, true, "0" },
+    };
+    for (const Case& k : cases) {
+        gstring t = backup_value_text(k.v, k.long_form);
+        EXPECT_EQ(S(t), k.text);
+        double back = NAN;
+        ASSERT_EQ(c_sscanf(t.CStr(), "%lg", &back), 1);
+        EXPECT_EQ(S(c_format("%.15g", back)), S(c_format("%.15g", k.v)));
+    }
+}
+
+// ---- writing ------------------------------------------------------------------
+
+TEST_F(Backup, WritesTheExactLayout)
+{
+    build_small();
+    write_backup(db, nullptr, path("backup.txt").c_str());
+    EXPECT_EQ(slurp(path("backup.txt")), SMALL_BACKUP);
+    // writing trimmed the texts of the edit records only, not the stored ones
+    EXPECT_TRUE(seam.calls.empty());
+}
+
+TEST_F(Backup, EmptyDatabaseAndOtherUnits)
+{
+    global_units.set_units(false, false);
+    write_backup(db, nullptr, path("backup.txt").c_str());
+    EXPECT_EQ(slurp(path("backup.txt")), "UNITS CALORIES ONE\n\n\n\nENDDATA \n\n");
+}
+
+TEST_F(Backup, RoundTripGivesTheSameRecords)
+{
+    build_small();
+    round_trip();
+    // and what was read writes the same text again
+    write_backup(db, nullptr, path("again.txt").c_str());
+    EXPECT_EQ(slurp(path("again.txt")), SMALL_BACKUP);
+}
+
+TEST_F(Backup, RoundTripInCalories)
+{
+    build_small();
+    global_units.set_units(false, true);
+    round_trip();
+    // the reader leaves the units of the file's UNITS line
+    EXPECT_FALSE(global_units.joules);
+    EXPECT_TRUE(global_units.kilo);
+}
+
+TEST_F(Backup, SecondaryMastersComeAfterTheMastersTheirReactionsName)
+{
+    new_master("A+", 'P', "", 1);
+    db.masters.add_mst_record();
+    // index order: S3 names S2, S2 names S1, S1 names the primary; and a
+    // pair that names each other, which no order can satisfy
+    const char* names[3] = { "S3", "S2", "S1" };
+    const char* uses[3] = { "S2", "S1", "A+" };
+    for (int k = 0; k < 3; ++k) {
+        master_rec& s = new_master(names[k], 'S', "", 1);
+        add_term(s.STOICH, 1, uses[k]);
+        s.value(K_LGK25) = real_data_rec(1, k);
+        db.masters.add_mst_record();
+    }
+    master_rec& x = new_master("X1", 'S', "", 0);
+    add_term(x.STOICH, 1, "X2");
+    db.masters.add_mst_record();
+    master_rec& y = new_master("X2", 'S', "", 0);
+    add_term(y.STOICH, 1, "X1");
+    db.masters.add_mst_record();
+    master_rec& z = new_master("Z", 'S', "", 0);
+    add_term(z.STOICH, 0.5, "A+");
+    add_term(z.STOICH, 0.5, "S3");
+    db.masters.add_mst_record();
+
+    write_backup(db, nullptr, path("backup.txt").c_str());
+    std::string text = slurp(path("backup.txt"));
+    std::vector<std::string> order;
+    for (size_t p = text.find("MASTER  "); p != std::string::npos; p = text.find("MASTER  ", p + 1))
+        order.push_back(text.substr(p + 8, text.find('\n', p) - p - 8));
+    std::vector<std::string> expected = { "A+", "S1", "S2", "S3", "Z", "X1", "X2" };
+    EXPECT_EQ(order, expected);
+
+    fresh_base();
+    backup_result result = read_backup(db, nullptr, path("backup.txt").c_str());
+    EXPECT_EQ(db.masters.record_count(), 5);
+    ASSERT_EQ(result.skipped.size(), 2u); // the cycle cannot be read back
+    EXPECT_EQ(S(result.skipped[0].name), "X1");
+    EXPECT_EQ(S(result.skipped[0].reason), "Illegal Master Species name: X2");
+    EXPECT_EQ(S(result.skipped[1].name), "X2");
+}
+
+TEST_F(Backup, EveryEnteredValueOfAPrimaryMasterIsWritten)
+{
+    master_rec& r = new_master("Ca+2", 'P', "Ca+2", 2);
+    r.HKF_FLAG = 'Y';
+    for (int id = K_GF; id <= K_DVR; ++id)
+        r.value(id) = real_data_rec(1, id * 1.25);
+    db.masters.add_mst_record();
+    write_backup(db, nullptr, path("backup.txt").c_str());
+    std::string text = slurp(path("backup.txt"));
+    for (int id = K_GF; id <= K_DVR; ++id)
+        EXPECT_NE(text.find(std::string("     ") + keyword_table[id] + " "), std::string::npos)
+            << keyword_table[id];
+    round_trip();
+}
+
+TEST_F(Backup, NothingPastTenTermsIsWritten)
+{
+    new_master("A", 'P', "", 0);
+    db.masters.add_mst_record();
+    pmg_rec& p = new_pmg(K_PRODUCT, "P", "");
+    p.value(K_CHARGE) = real_data_rec(1, 0);
+    p.value(K_LGK25) = real_data_rec(1, 1);
+    for (int t = 0; t < MAX_STOICH; ++t)
+        add_term(p.STOICH, t + 1, "A");
+    db.products.add_pmg_record();
+    db.products.get_pmg_record(0);
+    db.products.pmg_from_internal();
+    db.products.edit_rec.STOICH.count = 12; // a damaged count
+    std::ostringstream out;
+    write_pmg_text(db.products, out);
+    std::string text = out.str();
+    EXPECT_NE(text.find("+10.0 A\n"), std::string::npos);
+    size_t terms = 0;
+    for (size_t p0 = text.find("               "); p0 != std::string::npos;
+         p0 = text.find("               ", p0 + 1))
+        ++terms;
+    EXPECT_EQ(terms, 10u);
+}
+
+TEST_F(Backup, WriteFailuresAreReported)
+{
+    build_small();
+    try {
+        write_backup(db, nullptr, (dir + "/no/such/folder.txt").c_str());
+        ADD_FAILURE() << "no error";
+    } catch (const TError& e) {
+        EXPECT_EQ(S(e.context), dir + "/no/such/folder.txt");
+        EXPECT_EQ(S(e.message), "Free-format text file opens error.");
+    }
+    if (access("/dev/full", W_OK) != 0)
+        GTEST_SKIP() << "no /dev/full here";
+    try {
+        write_backup(db, nullptr, "/dev/full");
+        ADD_FAILURE() << "a backup that never reached the disk was reported written";
+    } catch (const TError& e) {
+        EXPECT_EQ(S(e.message), "writting error.");
+    }
+}
+
+// ---- reading ------------------------------------------------------------------
+
+TEST_F(Backup, ReaderErrorsNameTheirContext)
+{
+    struct Case
+    {
+        const char* text;
+        const char* context;
+        const char* message;
+    } cases[] = {
+        { "FOO ENDDATA \n", "FOO", "Data name invalid" },
+        { "units kilo foo ENDDATA \n", "units", "Data name invalid" },
+        { "PRODUCT P PS_FLAG P ENDDATA \n", "PS_FLAG", "no end of record" },
+        { "ELEMENT E SYMBOL E GF 1 ENDDATA \n", "GF", "no end of record" },
+        { "MASTER M CHARGE 1 COMPOSITION M ENDDATA \n", "COMPOSITION", "no end of record" },
+        { "MASTER M CHARGE 1 junk ENDDATA \n", "junk", "no end of record" },
+        { "MASTER M CHARGE 1 ENDDATA\nENDDATA", "free-formar text", "reading error." },
+        { "MASTER M CHARGE 1 COMMENT text without end\n", "free-formar text", "reading error." },
+        { "MASTER M PS_FLAG S CHARGE 1 STOICH +1 M", "free-formar text", "reading error." },
+        { "", "free-formar text", "reading error." },
+        { "MASTER Eleven PS_FLAG S CHARGE 0 STOICH 1 M 1 M 1 M 1 M 1 M 1 M 1 M 1 M 1 M 1 M 1 M "
+          "ENDST ENDDATA ENDDATA \n",
+          "Eleven", "STOICH holds more than 10 terms" },
+    };
+    for (const Case& c : cases) {
+        fresh_base();
+        try {
+            read_text(c.text);
+            ADD_FAILURE() << "no error for: " << c.text;
+        } catch (const TError& e) {
+            EXPECT_EQ(S(e.context), c.context) << c.text;
+            EXPECT_EQ(S(e.message), c.message) << c.text;
+        }
+    }
+    try {
+        read_backup(db, nullptr, path("missing.txt").c_str());
+        ADD_FAILURE() << "no error for a missing file";
+    } catch (const TError& e) {
+        EXPECT_EQ(S(e.context), path("missing.txt"));
+        EXPECT_EQ(S(e.message), "Free-format text file opens error.");
+    }
+}
+
+TEST_F(Backup, ErrorKeepsTheRecordsStoredBeforeIt)
+{
+    EXPECT_THROW(read_text("MASTER M CHARGE 1 ENDDATA MASTER N CHARGE 1 bad ENDDATA ENDDATA \n"),
+                 TError);
+    EXPECT_EQ(db.masters.record_count(), 1);
+    EXPECT_GE(db.masters.find_mst_record("M"), 0);
+}
+
+TEST_F(Backup, TenTermsAreRead)
+{
+    read_text("MASTER M CHARGE 0 ENDDATA\n"
+              "PRODUCT Ten CHARGE 0 LGK25 1 STOICH 1 M 2 M 3 M 4 M 5 M 6 M 7 M 8 M 9 M 10 M "
+              "ENDST ENDDATA ENDDATA \n");
+    ASSERT_EQ(db.products.record_count(), 1);
+    db.products.get_pmg_record(0);
+    EXPECT_EQ(db.products.edit_rec.STOICH.count, 10);
+    EXPECT_EQ(db.products.edit_rec.STOICH.coef[9], 10.0);
+}
+
+TEST_F(Backup, ReadsTheGrammarLoosely)
+{
+    backup_result r = read_text(
+        "element Na symbol Na atomic_mass 22.99 enddata\n"
+        "Master   A\tB  ps_flag P charge 1 gf --- hf 5 HF 7 stoich 1 X endst enddata\n"
+        "MASTER C COMPOSITION Ca+2 CHARGE 2 ENDDATA\n"
+        "ENDDATA \nwhatever follows is not read");
+    // A's reaction names an unknown master; a tab belongs to the word
+    ASSERT_EQ(r.skipped.size(), 1u);
+    EXPECT_EQ(S(r.skipped[0].name), "A\tB");
+    EXPECT_EQ(db.elements.record_count(), 1);
+    EXPECT_EQ(db.masters.record_count(), 1);
+    db.masters.get_mst_record(0);
+    EXPECT_EQ(field(db.masters.edit_rec.NAME, NAME_LEN), "C");
+    EXPECT_EQ(db.masters.edit_rec.PS_FLAG, 'P');
+    EXPECT_EQ(db.masters.edit_rec.HKF_FLAG, 'N');
+
+    fresh_base();
+    read_text("MASTER A CHARGE 1 GF --- HF 5 HF 7 STOICH 1 A ENDST ENDDATA ENDDATA \n");
+    ASSERT_EQ(db.masters.record_count(), 0); // A is not yet in the file when its STOICH is read
+    read_text("MASTER A CHARGE 1 GF --- HF 5 HF 7 ENDDATA\n"
+              "MASTER B CHARGE 1 STOICH 1 A ENDST ENDDATA ENDDATA \n");
+    ASSERT_EQ(db.masters.record_count(), 2);
+    db.masters.get_mst_record(0);
+    EXPECT_EQ(db.masters.edit_rec.value(K_GF).status, 0);
+    EXPECT_EQ(db.masters.edit_rec.value(K_HF).status, 1);
+    EXPECT_EQ(db.masters.edit_rec.value(K_HF).value, 7000.0); // the last value counts
+    db.masters.get_mst_record(1);
+    EXPECT_EQ(db.masters.edit_rec.STOICH.count, 0); // a primary master keeps no reaction
+}
+
+TEST_F(Backup, UnitsLinesApplyToTheRecordsAfterThem)
+{
+    global_units.set_units(false, false); // the reader starts in kilojoules anyway
+    read_text("MASTER A CHARGE 0 GF 1 S0 1 ENDDATA\n"
+              "UNITS CALORIES ONE\n"
+              "MASTER B CHARGE 0 GF 1 S0 2 ENDDATA\n"
+              "units joules\n"
+              "MASTER C CHARGE 0 GF 1 S0 1 ENDDATA\n"
+              "ENDDATA \n");
+    EXPECT_DOUBLE_EQ(master_value("A", K_GF), 1000);
+    EXPECT_DOUBLE_EQ(master_value("A", K_S0), 1);
+    EXPECT_DOUBLE_EQ(master_value("B", K_GF), 4.184);
+    EXPECT_DOUBLE_EQ(master_value("B", K_S0), 8.368);
+    EXPECT_DOUBLE_EQ(master_value("C", K_GF), 1);
+    EXPECT_DOUBLE_EQ(master_value("C", K_S0), 1);
+    EXPECT_TRUE(global_units.joules);
+    EXPECT_FALSE(global_units.kilo);
+}
+
+TEST_F(Backup, ReplaceQuestionOncePerExistingName)
+{
+    new_master("A", 'P', "", 1);
+    db.masters.add_mst_record();
+    new_master("B", 'P', "", 2);
+    db.masters.add_mst_record();
+    add_element("Iron", "Fe", 26, 55.845, 2, 27.3);
+    seam.answers = { true, false, true };
+    read_text("MASTER A CHARGE 5 ENDDATA\n"
+              "MASTER B CHARGE 6 ENDDATA\n"
+              "MASTER C CHARGE 7 ENDDATA\n"
+              "ELEMENT Iron SYMBOL Fe ATOMIC_NO 26 ATOMIC_MASS 55.85 ENDDATA\n"
+              "ENDDATA \n");
+    auto asks = seam.of_kind("ask");
+    ASSERT_EQ(asks.size(), 3u);
+    const char* captions[3] = { "A", "B", "Iron" };
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(asks[k].caption, captions[k]);
+        EXPECT_EQ(asks[k].text, "A record exists with the same key! Replace?");
+    }
+    EXPECT_EQ(seam.calls.size(), 3u);
+    EXPECT_EQ(master_value("A", K_CHARGE), 5);
+    EXPECT_EQ(master_value("B", K_CHARGE), 2); // No keeps the stored record
+    EXPECT_EQ(master_value("C", K_CHARGE), 7);
+    db.elements.get_elm_record(0);
+    EXPECT_EQ(db.elements.edit_rec.value(K_ATOMIC_MASS)->value, 55.85);
+    EXPECT_EQ(db.elements.edit_rec.value(K_S0)->status, 0);
+}
+
+TEST_F(Backup, SkippedRecordsAreReportedAndReadingGoesOn)
+{
+    backup_result r = read_text(
+        "MASTER H+ CHARGE 1 ENDDATA\n"
+        "MASTER NoCharge COMPOSITION X ENDDATA\n"
+        "MASTER Later PS_FLAG S CHARGE 0 STOICH 1 H2O -1 H+ ENDST ENDDATA\n"
+        "MASTER H2O CHARGE 0 ENDDATA\n"
+        "PRODUCT Ghostly CHARGE 0 LGK25 1 STOICH 1 Ghost ENDST ENDDATA\n"
+        "PRODUCT NoData CHARGE 0 STOICH 1 H2O ENDST ENDDATA\n"
+        "MINERAL NoStoich LGK25 1 ENDDATA\n"
+        "GAS Fine LGK25 1 STOICH 1 H2O ENDST ENDDATA\n"
+        "ENDDATA \n");
+    struct Expected
+    {
+        int kind;
+        const char *name, *reason;
+    } expected[] = {
+        { K_MASTER, "NoCharge", BACKUP_SKIP_CHECK },
+        { K_MASTER, "Later", "Illegal Master Species name: H2O" },
+        { K_PRODUCT, "Ghostly", "Illegal Master Species name: Ghost" },
+        { K_PRODUCT, "NoData", BACKUP_SKIP_CHECK },
+        { K_MINERAL, "NoStoich", BACKUP_SKIP_CHECK },
+    };
+    ASSERT_EQ(r.skipped.size(), 5u);
+    for (int k = 0; k < 5; ++k) {
+        EXPECT_EQ(r.skipped[k].kind, expected[k].kind);
+        EXPECT_EQ(S(r.skipped[k].name), expected[k].name);
+        EXPECT_EQ(S(r.skipped[k].reason), expected[k].reason);
+    }
+    EXPECT_TRUE(seam.calls.empty()); // quiet: no box, no question
+    EXPECT_EQ(db.masters.record_count(), 2);
+    EXPECT_EQ(db.products.record_count(), 1);
+    EXPECT_GE(db.products.find_pmg_record("Fine"), 0);
+}
+
+TEST_F(Backup, CarriageReturnsBeforeLineFeedsAreNoPartOfAWord)
+{
+    build_small();
+    write_backup(db, nullptr, path("backup.txt").c_str());
+    std::string crlf;
+    for (char c : slurp(path("backup.txt"))) {
+        if (c == '\n')
+            crlf += '\r';
+        crlf += c;
+    }
+    spit(path("crlf.txt"), crlf);
+    Snapshot before = snapshot();
+    fresh_base();
+    backup_result r = read_backup(db, nullptr, path("crlf.txt").c_str());
+    EXPECT_TRUE(r.skipped.empty());
+    expect_database_holds(before);
+    db.elements.get_elm_record(0);
+    EXPECT_EQ(text_of(db.elements.edit_rec.COMMENT), "Sodium metal\n  solid\n     ");
+}
+
+// ---- a large database ---------------------------------------------------------
+
+TEST_F(Backup, ThousandsOfRecordsRoundTrip)
+{
+    const int elements = 100, primaries = 600, secondaries = 400, species = 2400;
+    for (int i = 0; i < elements; ++i) {
+        std::string n = "Element" + std::to_string(i);
+        std::string s = "E" + std::to_string(i);
+        add_element(n.c_str(), s.c_str(), i + 1, 1.00794 + i * 2.3456789, i % 5,
+                    i / 7.0, i % 3 ? nullptr : "made by the test");
+    }
+    for (int i = 0; i < primaries; ++i) {
+        std::string n = "P" + std::to_string(i) + "+";
+        master_rec& r = new_master(n.c_str(), 'P', n.c_str(), 1 + i % 3);
+        r.HKF_FLAG = i % 4 ? 'N' : 'Y';
+        r.value(K_GF) = real_data_rec(1, -1000.0 * i / 3.0);
+        r.value(K_S0) = real_data_rec(1, 0.1 + i * 0.7);
+        r.value(K_A1 + i % 7) = real_data_rec(1, i * 1e-3 + 1.0 / 7);
+        r.value(K_GFW) = real_data_rec(1, 12.0107 * (1 + i % 9));
+        r.value(K_DHR) = real_data_rec(2, 4); // calculated
+        if (i % 10 == 0)
+            r.set_text(false, "ref line 1\nref line 2");
+        db.masters.add_mst_record();
+    }
+    // each secondary names the next one: written in index order they would
+    // not read back
+    for (int i = 0; i < secondaries; ++i) {
+        std::string n = "S" + std::to_string(i);
+        master_rec& r = new_master(n.c_str(), 'S', "", -1);
+        r.value(K_LGK25) = real_data_rec(1, -i / 9.0);
+        add_term(r.STOICH, 1.0 / (1 + i % 5), ("P" + std::to_string(i % primaries) + "+").c_str());
+        if (i + 1 < secondaries)
+            add_term(r.STOICH, -0.5, ("S" + std::to_string(i + 1)).c_str());
+        db.masters.add_mst_record();
+    }
+    for (int i = 0; i < species; ++i) {
+        int kind = K_PRODUCT + i % 3;
+        std::string n = "Sp" + std::to_string(i);
+        pmg_rec& r = new_pmg(kind, n.c_str(), "CaCO3");
+        if (kind == K_PRODUCT)
+            r.value(K_CHARGE) = real_data_rec(1, 0);
+        r.value(K_LGK25) = real_data_rec(1, i * 0.001 - 3.3);
+        r.value(K_DHR) = real_data_rec(1, -i * 123.456789);
+        for (int t = 0; t < 1 + i % MAX_STOICH; ++t)
+            add_term(r.STOICH, (t + 1) * 0.125 * (t % 2 ? -1 : 1),
+                     ("P" + std::to_string((i + t) % primaries) + "+").c_str());
+        if (i % 50 == 0)
+            add_term(r.STOICH, 1, ("S" + std::to_string(i % secondaries)).c_str());
+        if (i % 7 == 0)
+            r.set_text(true, "a comment\n   with two lines");
+        db.products.add_pmg_record();
+    }
+    global_units.set_units(false, true);
+    round_trip();
+}
