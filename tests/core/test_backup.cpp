@@ -591,6 +591,19 @@ TEST_F(Backup, EveryEnteredValueOfAPrimaryMasterIsWritten)
     round_trip();
 }
 
+TEST_F(Backup, AnElementWithoutSymbolReadsBack)
+{
+    // a SYMBOL line without its word would make the reader take the next
+    // keyword for the symbol: the line is left out
+    add_element("Unknownium", "", 120, 300, 0, 1);
+    add_element("Nobelium", "No", 102, 259, 2, 1);
+    write_backup(db, nullptr, path("backup.txt").c_str());
+    std::string text = slurp(path("backup.txt"));
+    EXPECT_NE(text.find("ELEMENT  Unknownium\n     ATOMIC_NO 120\n"), std::string::npos);
+    EXPECT_NE(text.find("     SYMBOL  No\n"), std::string::npos);
+    round_trip();
+}
+
 TEST_F(Backup, NothingPastTenTermsIsWritten)
 {
     new_master("A", 'P', "", 0);
@@ -880,7 +893,7 @@ TEST_F(Backup, ThousandsOfRecordsRoundTrip)
         if (i % 50 == 0)
             add_term(r.STOICH, 1, ("S" + std::to_string(i % secondaries)).c_str());
         if (i % 7 == 0)
-            r.set_text(true, "a comment\n   with two lines");
+            r.set_text(true, "a remark\n   over two lines");
         db.products.add_pmg_record();
     }
     global_units.set_units(false, true);
