@@ -32,8 +32,12 @@ const char* next_word(const char* p)
     return b ? skip_blanks(b) : nullptr;
 }
 
+// The keyword of a code; empty for a code outside the table (a damaged
+// record kind read from the file).
 gstring keyword_text(int code)
 {
+    if (code < 0 || code >= KEYWORD_COUNT)
+        return gstring();
     return field_text(keyword_table[code], KEYWORD_WIDTH);
 }
 
@@ -64,10 +68,13 @@ int stoich_count(const stoich_rec& st)
     throw_error(k.CStr(), message);
 }
 
-void check_written(std::ofstream& os, const gstring& file_name)
+// Closes the output file; a write that did not reach it is an error.
+void close_output(std::ofstream& os, const gstring& file_name)
 {
     os.flush();
-    if (!os.good())
+    const bool written = os.good();
+    os.close();
+    if (!written || os.fail())
         throw_error(file_name.CStr(), "Text file write error.");
 }
 
@@ -564,10 +571,7 @@ void TFormatState::write_command(const char* arg)
         formats[f]->put_controls(os);
         os.put('\n');
         out_column = 0;
-        check_written(os, file_name);
-        os.close();
-        if (os.fail())
-            throw_error(file_name.CStr(), "Text file write error.");
+        close_output(os, file_name);
         return;
     }
 
@@ -607,8 +611,5 @@ void TFormatState::write_command(const char* arg)
 
     os.put('\n');
     out_column = 0;
-    check_written(os, file_name);
-    os.close();
-    if (os.fail())
-        throw_error(file_name.CStr(), "Text file write error.");
+    close_output(os, file_name);
 }
