@@ -223,6 +223,34 @@ TEST_F(MasterFile, ValueByName)
     EXPECT_EQ(m.current, 1);
 }
 
+TEST_F(MasterFile, ThermoByNameCompletesQuietlyAndCopies)
+{
+    m.clear_mst_record(false);
+    bounded_copy(m.edit_rec.NAME, NAME_LEN, "Ca+2");
+    m.edit_rec.value(K_CHARGE) = real_data_rec(1, 2.0);
+    m.edit_rec.value(K_SIT3) = real_data_rec(1, 0.25);
+    m.edit_rec.value(K_GF) = real_data_rec(1, -552790.0);
+    m.edit_rec.value(K_HF) = real_data_rec(1, -543000.0);
+    m.edit_rec.value(K_VF) = real_data_rec(1, -18.0);
+    m.add_mst_record();
+    m.clear_mst_record(false);
+
+    real_data_rec formation[8], properties[12];
+    EXPECT_TERROR(m.mst_thermo_by_name("Mg+2", formation, properties), "Mg+2",
+                  "No Master Species name");
+    m.mst_thermo_by_name("Ca+2", formation, properties);
+    EXPECT_EQ(m.current, 0);
+    EXPECT_EQ(formation[0].status, 1);
+    EXPECT_DOUBLE_EQ(formation[0].value, -552790.0);
+    EXPECT_EQ(formation[2].status, 2); // SF completed from GF and HF
+    EXPECT_NEAR(formation[2].value, (-543000.0 + 552790.0) / T_REF, 1e-9);
+    EXPECT_DOUBLE_EQ(formation[7].value, -18.0);
+    EXPECT_EQ(properties[0].status, 1);
+    EXPECT_DOUBLE_EQ(properties[0].value, 2.0);
+    EXPECT_DOUBLE_EQ(properties[11].value, 0.25);
+    EXPECT_TRUE(seam.calls.empty()); // quiet: no box, no question
+}
+
 TEST_F(MasterFile, UnitConversions)
 {
     global_units.set_units(false, true); // kilocalories
