@@ -4,9 +4,9 @@
 #include <QDir>
 #include <QMessageBox>
 
+#include "backup.h"
 #include "cnum.h"
 #include "dialogs.h"
-#include "guiseam.h"
 #include "helpwin.h"
 #include "maindialog.h"
 #include "terror.h"
@@ -109,7 +109,7 @@ void TVeldrix::out_command()
 {
     try {
         error_if(!database.database_is_open(), "OUTPUT", NO_DATABASE);
-        window_not_available(this, "OUTPUT", "The formatted-output window");
+        output.show_format_dialog(this);
     } catch (TError& e) {
         message_box(this, e.context, e.message, 0);
     }
@@ -147,6 +147,11 @@ const char* TVeldrix::DataBaseName()
 gstring TVeldrix::UnitLabel(int id)
 {
     return global_units.unit_label(id);
+}
+
+void TVeldrix::WriteBackup(QWidget* parent, const char* file_name)
+{
+    write_backup(database, parent, file_name);
 }
 
 void TVeldrix::ShowHelp(const char* page)

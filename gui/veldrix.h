@@ -6,6 +6,7 @@
 #include <QMainWindow>
 
 #include "database.h"
+#include "formatstate.h"
 #include "gstring.h"
 
 class QCloseEvent;
@@ -28,6 +29,8 @@ public:
     static const char* GetTitle();
     const char* DataBaseName();
     gstring UnitLabel(int id);
+    // The whole open database as backup text into the file.
+    void WriteBackup(QWidget* parent, const char* file_name);
 
     // Opens a page of doc/html under the current directory in the one help
     // window; the page may carry "#" and an anchor.
@@ -37,6 +40,7 @@ public:
     HelpWin* HelpWindow() const { return help; }
 
     TDataBase& DataBase() { return database; }
+    TFormatState& FormatState() { return output; }
     MainDialog* Panel() const { return panel; }
 
 public Q_SLOTS:
@@ -54,6 +58,7 @@ protected:
 
 private:
     TDataBase database;
+    TFormatState output;
     MainDialog* panel;
     HelpWin* help;
 };

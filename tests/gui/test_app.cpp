@@ -75,6 +75,7 @@ private Q_SLOTS:
     void realQuestionsThroughTheSeam();
     void unitsDialogThroughTheSeam();
     void pickersThroughTheSeam();
+    void windowsStillToComeSaySo();
 };
 
 void TestApp::cleanup()
@@ -266,6 +267,38 @@ void TestApp::pickersThroughTheSeam()
         QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("PushButton_1")), Qt::LeftButton);
     });
     QCOMPARE(select_many(picker, names, "Select").Count(), 2);
+}
+
+void TestApp::windowsStillToComeSaySo()
+{
+    TVeldrix main;
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QStringList seen;
+    auto answer = [&]() {
+        when_modal([&](QWidget* w) {
+            QMessageBox* box = qobject_cast<QMessageBox*>(w);
+            QVERIFY(box);
+            seen << box->windowTitle() + " / " + box->text();
+            box->button(QMessageBox::Ok)->click();
+        });
+    };
+    answer();
+    main.database_command();
+    QVERIFY(main.DataBase().create_database(
+        &main, QFile::encodeName(dir.filePath(QStringLiteral("later"))).constData()));
+    answer();
+    main.out_command();
+    answer();
+    main.CmEditElm();
+    answer();
+    main.CmEditMst();
+    QCOMPARE(seen, (QStringList{
+        QStringLiteral("DATABASE / The database manager is not available in this version."),
+        QStringLiteral("OUTPUT / The formatted-output window is not available in this version."),
+        QStringLiteral("EDIT ELEMENT / The element editor is not available in this version."),
+        QStringLiteral("EDIT MASTER / The master species editor is not available in this version.")}));
+    main.close();
 }
 
 int main(int argc, char** argv)

@@ -254,13 +254,18 @@ void TestMainWindow::commandsReachTheData()
     click(main.Panel(), "PushButton_11");
     QCOMPARE(int(seam.of_kind("elm_editor").size()), 1);
     QCOMPARE(int(seam.of_kind("select").size()), 1);
-    QCOMPARE(int(seam.of_kind("message").size()), 0);
-    // The formatted-output window is not part of this version: it says so.
     click(main.Panel(), "PushButton_5");
-    QCOMPARE(int(seam.of_kind("message").size()), 1);
-    QCOMPARE(seam.of_kind("message")[0].caption, std::string("OUTPUT"));
-    QCOMPARE(seam.of_kind("message")[0].text,
-             std::string("The formatted-output window is not available in this version."));
+    QCOMPARE(int(seam.of_kind("format").size()), 1);
+    QCOMPARE(int(seam.of_kind("message").size()), 0);
+
+    // The output window writes its backup through the main window.
+    const QString backup = scratch.filePath(QStringLiteral("cmd_db.txt"));
+    main.WriteBackup(&main, QFile::encodeName(backup).constData());
+    QFile f(backup);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray text = f.readAll();
+    QVERIFY(text.startsWith("UNITS JOULES KILO"));
+    QVERIFY(text.contains("Ca+2"));
 }
 
 void TestMainWindow::unitsRefreshOnlyWhenAccepted()
