@@ -44,8 +44,10 @@ private:
     bool running;
 };
 
-// The default style sheet of the help browser's documents: no "head",
-// "dl" and "dt" as blocks.
+// The default style sheet of the help browser's documents. The toolkit's
+// HTML reader itself keeps the head out of view, lays out "dl" and "dt" as
+// blocks and starts a sibling when "p" or "li" opens inside an open one;
+// the sheet restates those rules for the documents.
 QString help_style_sheet();
 
 // Creates the main window, makes it the main widget and shows it.
