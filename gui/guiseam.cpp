@@ -1,5 +1,6 @@
 #include "guiseam.h"
 
+#include "dbasedialog.h"
 #include "dialogs.h"
 #include "selectdialog.h"
 #include "unitdialog.h"
@@ -93,9 +94,9 @@ void GuiSeam::show_pmg_editor(PMGDialog*&, TPMGdata*, QWidget* parent)
                          "The product species, mineral and gas editor");
 }
 
-void GuiSeam::show_dbase_dialog(DBaseDialog*&, TDataBase*, QWidget* parent)
+void GuiSeam::show_dbase_dialog(DBaseDialog*& dialog, TDataBase* base, QWidget* parent)
 {
-    window_not_available(parent, "DATABASE", "The database manager");
+    show_database_manager(dialog, base, parent);
 }
 
 void GuiSeam::show_format_dialog(FormatDialog*&, TFormatState*, QWidget* parent)

@@ -1,0 +1,342 @@
+#include "dbasedialog.h"
+
+#include <QCloseEvent>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+
+#include <cstring>
+
+#include "backup.h"
+#include "cnum.h"
+#include "database.h"
+#include "dialogs.h"
+#include "keywords.h"
+#include "terror.h"
+#include "units.h"
+#include "veldrix.h"
+#include "window_seam.h"
+
+namespace {
+
+const char* const MANAGER_CAPTION = "VELDRIX Database Manager: ";
+
+// A backup report lists at most this many skipped records by name, so that
+// the box still fits on the screen after a badly broken file.
+const int REPORT_NAMES = 30;
+
+// Puts the user's units back however the reading of a backup ends.
+class UnitsGuard
+{
+public:
+    UnitsGuard() { global_units.get_units(joules, kilo); }
+    ~UnitsGuard() { global_units.set_units(joules, kilo); }
+    UnitsGuard(const UnitsGuard&) = delete;
+    UnitsGuard& operator=(const UnitsGuard&) = delete;
+
+private:
+    bool joules = true;
+    bool kilo = true;
+};
+
+// Which database is open, to tell whether a failed create or open closed it.
+class DatabaseState
+{
+public:
+    explicit DatabaseState(const TDataBase& base)
+        : open(base.database_is_open()), path(base.database_path())
+    {
+    }
+    bool changed(const TDataBase& base) const
+    {
+        return base.database_is_open() != open || base.database_path() != path;
+    }
+
+private:
+    bool open;
+    gstring path;
+};
+
+bool ends_with(const char* text, size_t len, const char* tail)
+{
+    const size_t n = std::strlen(tail);
+    return len >= n && std::memcmp(text + len - n, tail, n) == 0;
+}
+
+} // namespace
+
+// ---- helpers ------------------------------------------------------------------
+
+gstring database_base_path(const char* file_name)
+{
+    if (!file_name)
+        return gstring();
+    const size_t len = std::strlen(file_name);
+    const char* slash = std::strrchr(file_name, '/');
+    const size_t name_start = slash ? size_t(slash - file_name) + 1 : 0;
+    static const char* const extensions[] = {".mst", ".pmg", ".elm", ".jtx"};
+    for (const char* ext : extensions) {
+        // The extension must follow a file name of its own: "dir/.mst" is
+        // no database file of "dir/".
+        if (ends_with(file_name, len, ext) && len - std::strlen(ext) > name_start)
+            return gstring(file_name, 0, unsigned(len - std::strlen(ext)));
+    }
+    return gstring(file_name);
+}
+
+gstring read_backup_report(const backup_result& result)
+{
+    const int skipped = int(result.skipped.size());
+    if (skipped == 0)
+        return gstring("File read successfully");
+    gstring text = c_format("File read; %d record(s) skipped:", skipped);
+    for (int k = 0; k < skipped && k < REPORT_NAMES; ++k) {
+        const backup_skip& s = result.skipped[size_t(k)];
+        text += "\n";
+        if (s.kind >= 0 && s.kind < KEYWORD_COUNT) {
+            text += keyword_table[s.kind];
+            text += " ";
+        }
+        text += s.name;
+        if (!s.reason.Empty()) {
+            text += ": ";
+            text += s.reason;
+        }
+    }
+    if (skipped > REPORT_NAMES)
+        text += c_format("\n... and %d more", skipped - REPORT_NAMES);
+    return text;
+}
+
+void show_database_manager(DBaseDialog*& dialog, TDataBase* base, QWidget* parent)
+{
+    if (dialog) {
+        dialog->UpdateInfo();
+        dialog->show();
+        dialog->raise();
+        return;
+    }
+    dialog = new DBaseDialog(base, parent);
+    dialog->show();
+}
+
+// ---- the window ---------------------------------------------------------------
+
+DBaseDialog::DBaseDialog(TDataBase* base, QWidget* parent)
+    : QMainWindow(parent, Qt::Window), database(base), panel(nullptr)
+{
+    const system_counts counts = collect_counts();
+    panel = new SystemDialog(database->database_path().CStr(), counts, this);
+    // The menu bar and the status bar take their room from the panel's size.
+    setFixedSize(530, 560);
+    setCentralWidget(panel);
+    setWindowTitle(file_qstring(caption().CStr()));
+    CreateMenus();
+    statusBar()->show();
+}
+
+DBaseDialog::~DBaseDialog() = default;
+
+void DBaseDialog::closeEvent(QCloseEvent* event)
+{
+    QMainWindow::closeEvent(event);
+}
+
+void DBaseDialog::CreateMenus()
+{
+    QMenuBar* bar = menuBar();
+    bar->clear();
+
+    QMenu* file = bar->addMenu(QStringLiteral("&File"));
+    file->addAction(QStringLiteral("&New Database"), this, &DBaseDialog::CmNewDatabase);
+    file->addAction(QStringLiteral("&Open Database"), this, &DBaseDialog::CmOpenDatabase);
+    file->addSeparator();
+    file->addAction(QStringLiteral("&Read Backup"), this, &DBaseDialog::CmReadBackup);
+    file->addAction(QStringLiteral("&Import Data"), this, &DBaseDialog::CmImportData);
+    file->addSeparator();
+    file->addAction(QStringLiteral("&Write Backup"), this, &DBaseDialog::CmWriteBackup);
+    file->addSeparator();
+    QAction* close_action = file->addAction(QStringLiteral("C&lose"), this, &DBaseDialog::CloseWin);
+    close_action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4));
+
+    QMenu* help = bar->addMenu(QStringLiteral("&Help"));
+    help->addAction(QStringLiteral("&Database"), this, &DBaseDialog::CmGeneral);
+    help->addAction(QStringLiteral("&Index"), this, &DBaseDialog::CmIndex);
+    help->addAction(QStringLiteral("&Factors"), this, &DBaseDialog::CmFactors);
+}
+
+system_counts DBaseDialog::collect_counts() const
+{
+    system_counts c;
+    database->file_counts(3, c[10], c[11]);
+    database->file_counts(0, c[0], c[1]);
+    database->file_counts(1, c[2], c[3]);
+    database->file_counts(2, c[4], c[5]);
+    database->pmg_counts(c[7], c[8], c[9]);
+    c[6] = c[1];
+    c[12] = c[11];
+    return c;
+}
+
+gstring DBaseDialog::caption() const
+{
+    gstring text(MANAGER_CAPTION);
+    text += database->database_name();
+    return text;
+}
+
+void DBaseDialog::UpdateInfo()
+{
+    const system_counts counts = collect_counts();
+    setWindowTitle(file_qstring(caption().CStr()));
+    panel->SetData(database->database_path().CStr(), counts);
+}
+
+void DBaseDialog::refresh_windows()
+{
+    database->refresh_dialogs();
+    main_window->UpdateInfo();
+    UpdateInfo();
+}
+
+void DBaseDialog::show_error(const TError& e)
+{
+    message_box(this, e.context, e.message, 0);
+}
+
+// ---- commands -----------------------------------------------------------------
+
+void DBaseDialog::CloseWin()
+{
+    close();
+}
+
+void DBaseDialog::CmNewDatabase()
+{
+    try {
+        gstring name;
+        if (!save_file_dialog(this, name, "Please, type new database file name"))
+            return;
+        const DatabaseState before(*database);
+        bool created = false;
+        try {
+            created = database->create_database(this, name.CStr());
+        } catch (TError&) {
+            // A create that failed part-way has closed the database that was
+            // open: no window may go on showing it.
+            if (before.changed(*database))
+                refresh_windows();
+            throw;
+        }
+        // Declining to overwrite leaves every window, open editors included,
+        // as it was.
+        if (created)
+            refresh_windows();
+    } catch (TError& e) {
+        show_error(e);
+    }
+}
+
+void DBaseDialog::CmOpenDatabase()
+{
+    try {
+        gstring name;
+        if (!open_file_dialog(this, name, "Please, select database file name"))
+            return;
+        const gstring base = database_base_path(name.CStr());
+        const DatabaseState before(*database);
+        try {
+            database->open_database(this, base.CStr());
+        } catch (TError&) {
+            // Refused before anything was closed (missing files), the open
+            // editors keep their records; otherwise the database is gone.
+            if (before.changed(*database))
+                refresh_windows();
+            throw;
+        }
+        refresh_windows();
+    } catch (TError& e) {
+        show_error(e);
+    }
+}
+
+void DBaseDialog::CmReadBackup()
+{
+    try {
+        if (!database->database_is_open())
+            throw_error("Read Backup", "cannot perfom commands until a valid database has been set");
+        gstring name;
+        if (!open_file_dialog(this, name, "Please, select backup format file name"))
+            return;
+        backup_result result;
+        try {
+            UnitsGuard units;
+            result = read_backup(*database, this, name.CStr());
+        } catch (TError&) {
+            // The units are back already; the records read before the
+            // failure stay in the database, so show their counts.
+            main_window->UpdateInfo();
+            UpdateInfo();
+            throw;
+        }
+        main_window->UpdateInfo();
+        UpdateInfo();
+        message_box(this, name, read_backup_report(result), 0);
+    } catch (TError& e) {
+        show_error(e);
+    }
+}
+
+void DBaseDialog::CmWriteBackup()
+{
+    try {
+        gstring name;
+        if (!save_file_dialog(this, name, "Please, type new backup format file name"))
+            return;
+        if (file_exists(name.CStr())
+            && !ask_yes_no(this, name, "Output file already exists; Overwrite ?"))
+            return;
+        write_backup(*database, this, name.CStr());
+        message_box(this, name, "File written successfully", 0);
+    } catch (TError& e) {
+        show_error(e);
+    }
+}
+
+void DBaseDialog::CmImportData()
+{
+    try {
+        main_window->UpdateInfo();
+        UpdateInfo();
+    } catch (TError& e) {
+        show_error(e);
+    }
+}
+
+void DBaseDialog::CmGeneral()
+{
+    try {
+        main_window->ShowHelp("database.html");
+    } catch (TError& e) {
+        show_error(e);
+    }
+}
+
+void DBaseDialog::CmIndex()
+{
+    try {
+        main_window->ShowHelp("index.html");
+    } catch (TError& e) {
+        show_error(e);
+    }
+}
+
+void DBaseDialog::CmFactors()
+{
+    try {
+        main_window->CmGetFactors(this);
+    } catch (TError& e) {
+        show_error(e);
+    }
+}
