@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "dbasedialog.h"
 #include "dialogs.h"
 #include "gui_test_util.h"
 #include "guiseam.h"
@@ -283,8 +284,10 @@ void TestApp::windowsStillToComeSaySo()
             box->button(QMessageBox::Ok)->click();
         });
     };
-    answer();
+    // The database manager is there: it opens without a box.
     main.database_command();
+    QVERIFY(main.DataBase().manager);
+    QVERIFY(main.DataBase().manager->isVisible());
     QVERIFY(main.DataBase().create_database(
         &main, QFile::encodeName(dir.filePath(QStringLiteral("later"))).constData()));
     answer();
@@ -294,7 +297,6 @@ void TestApp::windowsStillToComeSaySo()
     answer();
     main.CmEditMst();
     QCOMPARE(seen, (QStringList{
-        QStringLiteral("DATABASE / The database manager is not available in this version."),
         QStringLiteral("OUTPUT / The formatted-output window is not available in this version."),
         QStringLiteral("EDIT ELEMENT / The element editor is not available in this version."),
         QStringLiteral("EDIT MASTER / The master species editor is not available in this version.")}));
