@@ -405,5 +405,9 @@ void TFormatState::run_script(QWidget* /*parent*/, const char* file_name)
             line += ch;
         }
     }
+    // A name that opens but cannot be read (a directory, a read error) is
+    // no script: its last line may be cut short.
+    if (in.bad())
+        throw_error(file_name, "Script file opens error.");
     run_command(line);
 }

@@ -308,6 +308,14 @@ TEST_F(Script, MissingScriptFile)
         EXPECT_EQ(S(e.context), p);
         EXPECT_EQ(S(e.message), "Script file opens error.");
     }
+    // A directory opens as a stream but reads nothing: no silent success.
+    try {
+        st.run_script(nullptr, dir.c_str());
+        FAIL() << "no error for a directory";
+    } catch (const TError& e) {
+        EXPECT_EQ(S(e.context), dir);
+        EXPECT_EQ(S(e.message), "Script file opens error.");
+    }
 }
 
 TEST_F(Script, FindFormatCutsTheNameAndKeepsCase)
