@@ -174,18 +174,26 @@ void Formuan::close_group()
     }
 }
 
+// The position of the mark that closes the one at the scan position (as
+// "/" closes "/13/"), with at most `most` characters between the two;
+// too far or missing, or nothing between them, is a scan error.
+unsigned Formuan::closing_mark(unsigned most, const char* too_far, const char* empty) const
+{
+    const char* close = std::strchr(text + pos + 1, text[pos]);
+    if (!close || static_cast<unsigned>(close - text) > length
+        || static_cast<unsigned>(close - (text + pos)) - 1 > most)
+        throw_error(rest().CStr(), too_far);
+    if (close == text + pos + 1)
+        throw_error(rest().CStr(), empty);
+    return static_cast<unsigned>(close - text);
+}
+
 bool Formuan::scan_isotope()
 {
     if (pos >= length || text[pos] != '/')
         return false;
-    const char* close = std::strchr(text + pos + 1, '/');
-    if (!close || static_cast<unsigned>(close - text) > length
-        || close - (text + pos) - 1 > 4)
-        throw_error(rest().CStr(), "No isotope.");
-    if (close == text + pos + 1)
-        throw_error(rest().CStr(), "Must be <isotope_mass>  ::= /<integer>/");
-    end = static_cast<unsigned>(close - text) + 1;
-    pos = end;
+    end = closing_mark(4, "No isotope.", "Must be <isotope_mass>  ::= /<integer>/");
+    pos = end + 1;
     return true;
 }
 
@@ -207,13 +215,8 @@ short Formuan::scan_valence()
 {
     if (pos >= length || text[pos] != '|')
         return NO_VALENCE;
-    const char* close = std::strchr(text + pos + 1, '|');
-    if (!close || static_cast<unsigned>(close - text) > length
-        || close - (text + pos) - 1 > 2)
-        throw_error(rest().CStr(), "Term valence scan error.");
-    if (close == text + pos + 1)
-        throw_error(rest().CStr(), "Must be |-<integer>| or |+<integer>| or |<integer>|");
-    end = static_cast<unsigned>(close - text);
+    end = closing_mark(2, "Term valence scan error.",
+                       "Must be |-<integer>| or |+<integer>| or |<integer>|");
     gstring between(text + pos + 1, 0, end - pos - 1);
     int v = 0;
     if (c_sscanf(between.CStr(), " %d", &v) != 1)

@@ -48,6 +48,7 @@ class Formuan
     void open_group();
     void close_group();
     void scan_term();
+    unsigned closing_mark(unsigned most, const char* too_far, const char* empty) const;
     bool scan_isotope();
     void scan_symbol(gstring& symbol);
     short scan_valence();

@@ -47,11 +47,13 @@ class ThermoCalc
     double prop(int id) const { return properties[id - CALC_PROP_FIRST_ID].value; }
 
     double algk_from_lgk25() const;
+    bool gf_from_dgr();
     void third_formation_value(bool only_unset);
     void fill_lgk_coefficients();
     void unset_reactions_of_invalid_sums(const int before[3]);
     void incomplete_lgk25_from_dgr();
     void f_family(int type, bool keep);
+    void formation_to_lgk(bool only_unset, bool heat_capacity_given);
 
 public:
     ThermoCalc(const real_data_rec vals[CALC_VALUE_COUNT],

@@ -56,6 +56,18 @@ void ThermoCalc::reaction_from_formation(int reaction_id, int formation_id)
         fill(reaction_id, 0.);
 }
 
+// GF from DGR and the masters' GF sum; without a valid sum the result is
+// incomplete. True when GF could follow.
+bool ThermoCalc::gf_from_dgr()
+{
+    if (!valid(K_GF)) {
+        incomplete = true;
+        return false;
+    }
+    fill(K_GF, val(K_DGR) + sum(K_GF));
+    return true;
+}
+
 void ThermoCalc::formation_from_reaction(int reaction_id, int formation_id)
 {
     if (valid(formation_id))
@@ -116,53 +128,28 @@ static int valid_formation_sums(bool g, bool h, bool s)
     return int(g) + int(h) + int(s);
 }
 
-void ThermoCalc::f_to_lgk()
+// The reaction values from the formation values, then the log K
+// coefficients. only_unset: compute only an unset one of GF, HF, SF.
+// heat_capacity_given: the reaction heat capacity follows from the
+// formation coefficients; otherwise it was zeroed and the formation heat
+// capacity becomes the masters' sum.
+void ThermoCalc::formation_to_lgk(bool only_unset, bool heat_capacity_given)
 {
-    third_formation_value(false);
+    third_formation_value(only_unset);
     const int before[3] = {status(K_DGR), status(K_DHR), status(K_DSR)};
     reaction_from_formation(K_DGR, K_GF);
     reaction_from_formation(K_DHR, K_HF);
     reaction_from_formation(K_DSR, K_SF);
-    reaction_from_formation(K_DACPR, K_CPAF);
-    reaction_from_formation(K_DBCPR, K_CPBF);
-    reaction_from_formation(K_DCCPR, K_CPCF);
-    unset_reactions_of_invalid_sums(before);
-    if (valid_formation_sums(valid(K_GF), valid(K_HF), valid(K_SF)) >= 2)
-        dr_to_lgk();
-    else
-        incomplete_lgk25_from_dgr();
-}
-
-void ThermoCalc::f_to_lgk_keep()
-{
-    third_formation_value(true);
-    const int before[3] = {status(K_DGR), status(K_DHR), status(K_DSR)};
-    reaction_from_formation(K_DGR, K_GF);
-    reaction_from_formation(K_DHR, K_HF);
-    reaction_from_formation(K_DSR, K_SF);
-    reaction_from_formation(K_DACPR, K_CPAF);
-    reaction_from_formation(K_DBCPR, K_CPBF);
-    reaction_from_formation(K_DCCPR, K_CPCF);
-    unset_reactions_of_invalid_sums(before);
-    if (valid_formation_sums(valid(K_GF), valid(K_HF), valid(K_SF)) >= 2)
-        dr_to_lgk();
-    else
-        incomplete_lgk25_from_dgr();
-}
-
-void ThermoCalc::f_to_lgk_no_cp()
-{
-    third_formation_value(true);
-    const int before[3] = {status(K_DGR), status(K_DHR), status(K_DSR)};
-    reaction_from_formation(K_DGR, K_GF);
-    reaction_from_formation(K_DHR, K_HF);
-    reaction_from_formation(K_DSR, K_SF);
-    // The reaction heat capacity is taken as 0 (zeroed before), so the
-    // formation heat capacity is the masters' sum.
-    formation_from_reaction(K_DACPR, K_CPAF);
-    formation_from_reaction(K_DBCPR, K_CPBF);
-    formation_from_reaction(K_DCCPR, K_CPCF);
-    formation_from_reaction(K_D25CPR, K_CP25F);
+    if (heat_capacity_given) {
+        reaction_from_formation(K_DACPR, K_CPAF);
+        reaction_from_formation(K_DBCPR, K_CPBF);
+        reaction_from_formation(K_DCCPR, K_CPCF);
+    } else {
+        formation_from_reaction(K_DACPR, K_CPAF);
+        formation_from_reaction(K_DBCPR, K_CPBF);
+        formation_from_reaction(K_DCCPR, K_CPCF);
+        formation_from_reaction(K_D25CPR, K_CP25F);
+    }
     // A reaction value standing in for a missing master sum is no 0: it is
     // derived from the other two, or log K stays incomplete.
     unset_reactions_of_invalid_sums(before);
@@ -170,6 +157,21 @@ void ThermoCalc::f_to_lgk_no_cp()
         dr_to_lgk();
     else
         incomplete_lgk25_from_dgr();
+}
+
+void ThermoCalc::f_to_lgk()
+{
+    formation_to_lgk(false, true);
+}
+
+void ThermoCalc::f_to_lgk_keep()
+{
+    formation_to_lgk(true, true);
+}
+
+void ThermoCalc::f_to_lgk_no_cp()
+{
+    formation_to_lgk(true, false);
 }
 
 // ---- families ----------------------------------------------------------
@@ -263,11 +265,8 @@ void ThermoCalc::mix_dr_calcs()
 void ThermoCalc::mix_f_calcs()
 {
     fill(K_DGR, -val(K_LGK25) * R_LN10 * T_REF);
-    if (!valid(K_GF)) {
-        incomplete = true;
+    if (!gf_from_dgr())
         return;
-    }
-    fill(K_GF, val(K_DGR) + sum(K_GF));
     for (int t = 13; t <= 16; ++t)
         if (calc_all_entered(t)) {
             type_code = 117;
@@ -291,20 +290,14 @@ void ThermoCalc::single_lgk_calcs()
 {
     fill(K_ALGK, algk_from_lgk25());
     fill(K_DGR, -val(K_LGK25) * R_LN10 * T_REF);
-    if (valid(K_GF))
-        fill(K_GF, val(K_DGR) + sum(K_GF));
-    else
-        incomplete = true;
+    gf_from_dgr();
 }
 
 void ThermoCalc::single_dr_calcs()
 {
     fill(K_LGK25, -val(K_DGR) / (R_LN10 * T_REF));
     fill(K_ALGK, algk_from_lgk25());
-    if (valid(K_GF))
-        fill(K_GF, val(K_DGR) + sum(K_GF));
-    else
-        incomplete = true;
+    gf_from_dgr();
 }
 
 void ThermoCalc::single_f_calcs()
