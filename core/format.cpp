@@ -40,6 +40,20 @@ gstring int_text(int value)
     return c_format("%d", value);
 }
 
+// The printf pattern of a data item: lead, width, "." and the precision
+// when there is one (not negative), conversion.
+gstring make_pattern(const char* lead, int width, int precision, const char* conversion)
+{
+    gstring p(lead);
+    p += int_text(width);
+    if (precision >= 0) {
+        p += ".";
+        p += int_text(precision);
+    }
+    p += conversion;
+    return p;
+}
+
 void write_blanks(std::ostream& os, int n)
 {
     for (int i = 0; i < n; i++)
@@ -74,6 +88,17 @@ bool scan_int(const char* text, int& value)
         v = INT_MIN;
     value = static_cast<int>(v);
     return true;
+}
+
+const char* after_next_comma(const char* p)
+{
+    const char* comma = std::strchr(p, ',');
+    if (comma == nullptr)
+        return nullptr;
+    p = comma + 1;
+    while (*p == ' ' || *p == '\n')
+        p++;
+    return p;
 }
 
 int parse_bounded_int(const char* text, int min, int max)
@@ -126,33 +151,23 @@ void format_rec::parse_format_item(const char* tail)
     case 'A':
         width = parse_bounded_int(number, 0, 256);
         type = FMT_ALPHA;
-        pattern = "%-";
-        pattern += int_text(width);
-        pattern += "s";
+        pattern = make_pattern("%-", width, -1, "s");
         break;
     case 'I':
         width = parse_bounded_int(number, 0, 256);
         type = FMT_INT;
-        pattern = "%";
-        pattern += int_text(width);
-        pattern += "d";
+        pattern = make_pattern("%", width, -1, "d");
         break;
     case 'G':
         width = parse_bounded_int(number, 0, 256);
         type = FMT_REAL;
-        pattern = "%";
-        pattern += int_text(width);
-        pattern += "G";
+        pattern = make_pattern("%", width, -1, "G");
         break;
     case 'F': {
         const int d = precision();
         width = parse_bounded_int(number, d + 3, 256);
         type = FMT_REAL;
-        pattern = "%";
-        pattern += int_text(width);
-        pattern += ".";
-        pattern += int_text(d);
-        pattern += "f";
+        pattern = make_pattern("%", width, d, "f");
         break;
     }
     case 'E': {
@@ -161,11 +176,7 @@ void format_rec::parse_format_item(const char* tail)
         const int shown = d > 0 ? d - 1 : 0;
         width = parse_bounded_int(number, shown + 7, 256);
         type = FMT_REAL;
-        pattern = "%";
-        pattern += int_text(width);
-        pattern += ".";
-        pattern += int_text(shown);
-        pattern += "E";
+        pattern = make_pattern("%", width, shown, "E");
         break;
     }
     case 'C':
@@ -302,10 +313,11 @@ void format_rec::put_real(std::ostream& os, double value, int mode) const
     if (negate)
         value = -value;
     switch (mode) {
-    case REAL_DEFAULT: {
+    case REAL_DEFAULT:
+    case REAL_STAR: {
         gstring v = format_double(pattern, value);
         put_field(os, v.CStr());
-        os.put(' ');
+        os.put(mode == REAL_STAR ? '*' : ' ');
         out_column++;
         break;
     }
@@ -313,13 +325,6 @@ void format_rec::put_real(std::ostream& os, double value, int mode) const
         write_blanks(os, width + 1);
         out_column += width + 1;
         break;
-    case REAL_STAR: {
-        gstring v = format_double(pattern, value);
-        put_field(os, v.CStr());
-        os.put('*');
-        out_column++;
-        break;
-    }
     default:
         // Own text: the caller writes it with put_real_text.
         break;
@@ -451,12 +456,9 @@ void TFormat::parse_format_list(const char* text_)
         for (int k = 0; k < count; k++)
             items.Add(new format_rec(p));
 
-        const char* comma = std::strchr(p, ',');
-        if (comma == nullptr)
+        p = after_next_comma(p);
+        if (p == nullptr)
             break;
-        p = comma + 1;
-        while (*p == ' ' || *p == '\n')
-            p++;
     }
 }
 

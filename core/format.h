@@ -48,6 +48,11 @@ int parse_bounded_int(const char* text, int min, int max);
 // beyond the int range is clamped, so that range checks refuse it.
 bool scan_int(const char* text, int& value);
 
+// The position after the next comma of p and the blanks and newlines
+// behind it; null when no comma follows. Item lists and field lists go on
+// there.
+const char* after_next_comma(const char* p);
+
 class format_rec
 {
 public:

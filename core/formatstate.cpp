@@ -13,21 +13,6 @@
 namespace
 {
 
-const char* skip_blanks(const char* p)
-{
-    while (*p == ' ')
-        p++;
-    return p;
-}
-
-// The position just past the next blank and the blanks after it; null when
-// no blank follows.
-const char* next_word(const char* p)
-{
-    const char* b = std::strchr(p, ' ');
-    return b ? skip_blanks(b) : nullptr;
-}
-
 // Counts the data items of a format text by class, as the item grammar
 // reads them: repeat counts multiply, a letter inside a literal is no item.
 struct item_counts
@@ -65,17 +50,27 @@ item_counts count_items(const char* text)
             default: break;
             }
         }
-        const char* comma = std::strchr(p, ',');
-        if (comma == nullptr)
+        p = after_next_comma(p);
+        if (p == nullptr)
             break;
-        p = comma + 1;
-        while (*p == ' ' || *p == '\n')
-            p++;
     }
     return n;
 }
 
 }  // namespace
+
+const char* TFormatState::skip_blanks(const char* p)
+{
+    while (*p == ' ')
+        p++;
+    return p;
+}
+
+const char* TFormatState::next_word(const char* p)
+{
+    const char* b = std::strchr(p, ' ');
+    return b ? skip_blanks(b) : nullptr;
+}
 
 TFormatState::TFormatState()
     : dialog(nullptr),
@@ -161,34 +156,34 @@ int TFormatState::find_format(const char* name) const
 // ---------------------------------------------------------------------------
 // Commands
 
-void TFormatState::offset_command(const char* arg)
+namespace
 {
-    const char* text = skip_blanks(arg);
-    if (*text == '\0') {
-        offset = 0;
-        return;
-    }
+
+// An integer setting: the default when the text (after its blanks) is
+// empty, otherwise a number within min..max.
+int bounded_setting(const char* text, int fallback, int min, int max,
+                    const char* range_message)
+{
+    if (*text == '\0')
+        return fallback;
     int n = 0;
     if (!scan_int(text, n))
         throw_error(text, "Error convert string to integer");
-    if (n < 0 || n > 1000)
-        throw_error(text, "offset must be in range 0 to 1000");
-    offset = n;
+    if (n < min || n > max)
+        throw_error(text, range_message);
+    return n;
+}
+
+}  // namespace
+
+void TFormatState::offset_command(const char* arg)
+{
+    offset = bounded_setting(skip_blanks(arg), 0, 0, 1000, "offset must be in range 0 to 1000");
 }
 
 void TFormatState::linelen_command(const char* arg)
 {
-    const char* text = skip_blanks(arg);
-    if (*text == '\0') {
-        line_len = 80;
-        return;
-    }
-    int n = 0;
-    if (!scan_int(text, n))
-        throw_error(text, "Error convert string to integer");
-    if (n < 80 || n > 255)
-        throw_error(text, "line length must be in range 80 to 255");
-    line_len = n;
+    line_len = bounded_setting(skip_blanks(arg), 80, 80, 255, "line length must be in range 80 to 255");
 }
 
 void TFormatState::prnt_valence_command(const char* arg)

@@ -112,6 +112,11 @@ private:
     TFormatState(const TFormatState&) = delete;
     TFormatState& operator=(const TFormatState&) = delete;
 
+    // The argument text after its leading blanks.
+    static const char* skip_blanks(const char* p);
+    // The position just past the next blank and the blanks after it; null
+    // when no blank follows.
+    static const char* next_word(const char* p);
     void run_command(const std::string& line);
     void clear_formats();
     void add_default_format();

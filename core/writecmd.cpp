@@ -19,19 +19,6 @@
 namespace
 {
 
-const char* skip_blanks(const char* p)
-{
-    while (*p == ' ')
-        p++;
-    return p;
-}
-
-const char* next_word(const char* p)
-{
-    const char* b = std::strchr(p, ' ');
-    return b ? skip_blanks(b) : nullptr;
-}
-
 // The keyword of a code; empty for a code outside the table (a damaged
 // record kind read from the file).
 gstring keyword_text(int code)
@@ -101,10 +88,13 @@ public:
     }
 };
 
-class master_view : public record_view
+// What master species and the product file share: the 45 values, the
+// name, the HKF flag, the composition and the texts.
+template <class Rec>
+class species_view : public record_view
 {
 public:
-    explicit master_view(TMaster& f) : file(f), r(f.edit_rec) {}
+    explicit species_view(const Rec& rec) : r(rec) {}
 
     bool real_value(int id, real_data_rec& v) const override
     {
@@ -113,16 +103,10 @@ public:
         v = r.value(id);
         return true;
     }
-    bool stoich_terms(int& n) const override
-    {
-        n = (r.PS_FLAG == 'S') ? stoich_count(r.STOICH) : 0;
-        return true;
-    }
     bool alpha_value(int id, gstring& v) const override
     {
         switch (id) {
         case K_NAME: v = field_text(r.NAME, NAME_LEN); return true;
-        case K_PS_FLAG: v = letter(r.PS_FLAG); return true;
         case K_HKF_FLAG: v = letter(r.HKF_FLAG); return true;
         default: return false;
         }
@@ -132,11 +116,34 @@ public:
         c = field_text(r.COMPOSITION, FORMULA_LEN);
         return true;
     }
+    const char* text(bool comment) const override { return r.text(comment); }
+
+protected:
+    const Rec& r;
+};
+
+class master_view : public species_view<master_rec>
+{
+public:
+    explicit master_view(TMaster& f) : species_view(f.edit_rec), file(f) {}
+
+    bool stoich_terms(int& n) const override
+    {
+        n = (r.PS_FLAG == 'S') ? stoich_count(r.STOICH) : 0;
+        return true;
+    }
+    bool alpha_value(int id, gstring& v) const override
+    {
+        if (id == K_PS_FLAG) {
+            v = letter(r.PS_FLAG);
+            return true;
+        }
+        return species_view::alpha_value(id, v);
+    }
     void print_stoich(TFormatState& state, std::ostream& os) const override
     {
         state.print_mst_stoich(file, os);
     }
-    const char* text(bool comment) const override { return r.text(comment); }
     const char* type_name() const override { return "MASTER"; }
     const char* not_enough(int item_type) const override
     {
@@ -146,49 +153,27 @@ public:
 
 private:
     TMaster& file;
-    const master_rec& r;
 };
 
-class pmg_view : public record_view
+class pmg_view : public species_view<pmg_rec>
 {
 public:
-    explicit pmg_view(TPMGdata& f) : file(f), r(f.edit_rec), kind_word(keyword_text(f.edit_rec.kind)) {}
+    explicit pmg_view(TPMGdata& f)
+        : species_view(f.edit_rec), file(f), kind_word(keyword_text(f.edit_rec.kind)) {}
 
-    bool real_value(int id, real_data_rec& v) const override
-    {
-        if (!is_value_id(id))
-            return false;
-        v = r.value(id);
-        return true;
-    }
     bool stoich_terms(int& n) const override
     {
         n = stoich_count(r.STOICH);
-        return true;
-    }
-    bool alpha_value(int id, gstring& v) const override
-    {
-        switch (id) {
-        case K_NAME: v = field_text(r.NAME, NAME_LEN); return true;
-        case K_HKF_FLAG: v = letter(r.HKF_FLAG); return true;
-        default: return false;
-        }
-    }
-    bool composition(gstring& c) const override
-    {
-        c = field_text(r.COMPOSITION, FORMULA_LEN);
         return true;
     }
     void print_stoich(TFormatState& state, std::ostream& os) const override
     {
         state.print_pmg_stoich(file, os);
     }
-    const char* text(bool comment) const override { return r.text(comment); }
     const char* type_name() const override { return kind_word.CStr(); }
 
 private:
     TPMGdata& file;
-    const pmg_rec& r;
     gstring kind_word;
 };
 
@@ -594,12 +579,7 @@ void TFormatState::write_command(const char* arg)
         if (!field)
             throw_error(p, "illegal field name ");
         fields.Add(id);
-        const char* comma = std::strchr(p, ',');
-        if (comma == nullptr)
-            break;
-        p = comma + 1;
-        while (*p == ' ' || *p == '\n')
-            p++;
+        p = after_next_comma(p);
     }
 
     if ((kind == K_ELEMENT || kind == K_ALL) && element_file)
