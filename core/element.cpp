@@ -189,7 +189,7 @@ void TElement::add_elm_record()
     comment_key = 0;
     reference_key = 0;
     error_if(!opened, "read_veld_file", "file is not open");
-    long key = seek_end();
+    long key = seek_append(ELM_RECORD_SIZE);
     write_elm_record();
     ++header.appended;
     ++header.live;

@@ -232,7 +232,7 @@ void TMaster::add_mst_record()
     comment_key = 0;
     reference_key = 0;
     error_if(!opened, "read_veld_file", "file is not open");
-    long key = seek_end();
+    long key = seek_append(MST_RECORD_SIZE);
     write_mst_record();
     ++header.appended;
     ++header.live;

@@ -243,7 +243,7 @@ void TPMGdata::add_pmg_record()
     comment_key = 0;
     reference_key = 0;
     error_if(!opened, "read_veld_file", "file is not open");
-    long key = seek_end();
+    long key = seek_append(PMG_RECORD_SIZE);
     write_pmg_record();
     ++header.appended;
     ++header.live;

@@ -45,6 +45,17 @@ long TFile::seek_end()
     return long(stream.tellg());
 }
 
+long TFile::seek_append(int record_size)
+{
+    // The index is rebuilt by reading the counted records one after another
+    // from the header on. Bytes behind them (a record torn by a failed write,
+    // or one written but never counted) are overwritten: a record placed
+    // after them would never be read back.
+    long pos = FILE_HEADER_SIZE + long(header.appended) * record_size;
+    seek_to(pos);
+    return pos;
+}
+
 long TFile::file_size()
 {
     stream.clear();

@@ -40,6 +40,9 @@ protected:
     void seek_to(long pos);
     // Moves to the end of the file and returns that offset.
     long seek_end();
+    // Moves to where the next fixed-size record goes, right behind the
+    // records the header counts, and returns that offset.
+    long seek_append(int record_size);
     // Length of the file in bytes; the position is left where it was.
     long file_size();
 

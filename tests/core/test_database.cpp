@@ -210,3 +210,38 @@ TEST_F(Database, RefreshAndManagerGoThroughTheSeam)
     EXPECT_EQ(shows[1].number, 1);
     EXPECT_NE(db.manager, nullptr);
 }
+
+// Bytes behind the counted records (a record torn by a failed write) must
+// not hide a record added later: the index reads the counted records one
+// after another, so the new record goes right behind them.
+TEST_F(Database, RecordAddedAfterATornRecordIsFoundAgain)
+{
+    const char* const files[3] = {".mst", ".pmg", ".elm"};
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(files[k]);
+        auto add = [&](const char* name) {
+            if (k == 0)
+                add_master(name);
+            else if (k == 1)
+                add_pmg(name, K_GAS);
+            else
+                add_element(name, name);
+        };
+        auto names = [&]() {
+            return k == 0 ? list(db.masters.names)
+                          : k == 1 ? list(db.products.names) : list(db.elements.names);
+        };
+        seam.answers.push_back(true);
+        db.create_database(nullptr, base.c_str());
+        add("A");
+        db.close_database(nullptr);
+        std::vector<unsigned char> b = read_file(file(files[k]));
+        b.insert(b.end(), 100, 'x');
+        write_file(file(files[k]), b);
+
+        reopen();
+        add("B");
+        reopen();
+        EXPECT_EQ(names(), (std::vector<std::string>{"A", "B"}));
+    }
+}
