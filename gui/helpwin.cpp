@@ -13,8 +13,6 @@
 HelpWin::HelpWin(const char* page) : QDialog(nullptr)
 {
     setModal(false);
-    // Closing forgets the window; the next help request makes a new one.
-    setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("VELDRIX Help"));
 
     QVBoxLayout* column = new QVBoxLayout(this);
@@ -67,4 +65,10 @@ void HelpWin::closeEvent(QCloseEvent* event)
     if (main_window)
         main_window->HelpClosed();
     QDialog::closeEvent(event);
+    // Closing forgets the window; the next help request makes a new one.
+    // Not through the delete-on-close attribute: the toolkit honours that
+    // on Escape too, which only hides a window the main window still
+    // remembers.
+    if (event->isAccepted())
+        deleteLater();
 }

@@ -175,6 +175,11 @@ void TVeldrix::HelpClosed()
     help = nullptr;
 }
 
+HelpWin* TVeldrix::HelpWindow() const
+{
+    return help.data();
+}
+
 void show_about(QWidget* parent)
 {
     QMessageBox::about(parent, QStringLiteral("VELDRIX About"),

@@ -4,6 +4,7 @@
 #define VELDRIX_GUI_VELDRIX_H
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include "database.h"
 #include "formatstate.h"
@@ -37,7 +38,7 @@ public:
     void ShowHelp(const char* page);
     // Called by the help window when it is closed.
     void HelpClosed();
-    HelpWin* HelpWindow() const { return help; }
+    HelpWin* HelpWindow() const;
 
     TDataBase& DataBase() { return database; }
     TFormatState& FormatState() { return output; }
@@ -60,7 +61,8 @@ private:
     TDataBase database;
     TFormatState output;
     MainDialog* panel;
-    HelpWin* help;
+    // Guarded: the help window has no parent and goes away on its own.
+    QPointer<HelpWin> help;
 };
 
 // The one main window.

@@ -383,6 +383,8 @@ void TestMainWindow::helpWindowLifecycle()
     // shows it again.
     QTest::keyClick(first, Qt::Key_Escape);
     QVERIFY(!first->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(first);
     QCOMPARE(main.HelpWindow(), first.data());
     main.ShowHelp("veldrix.html");
     QVERIFY(first->isVisible());
