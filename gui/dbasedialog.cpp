@@ -282,7 +282,7 @@ void DBaseDialog::CmReadBackup()
         }
         main_window->UpdateInfo();
         UpdateInfo();
-        message_box(this, name, read_backup_report(result), 0);
+        message_box(this, file_box_text(name), read_backup_report(result), 0);
     } catch (TError& e) {
         show_error(e);
     }
@@ -295,10 +295,10 @@ void DBaseDialog::CmWriteBackup()
         if (!save_file_dialog(this, name, "Please, type new backup format file name"))
             return;
         if (file_exists(name.CStr())
-            && !ask_yes_no(this, name, "Output file already exists; Overwrite ?"))
+            && !ask_yes_no(this, file_box_text(name), "Output file already exists; Overwrite ?"))
             return;
         write_backup(*database, this, name.CStr());
-        message_box(this, name, "File written successfully", 0);
+        message_box(this, file_box_text(name), "File written successfully", 0);
     } catch (TError& e) {
         show_error(e);
     }

@@ -36,6 +36,11 @@ gstring file_gstring(const QString& name)
     return gstring(bytes.constData());
 }
 
+gstring file_box_text(const gstring& name)
+{
+    return from_qstring(file_qstring(name.CStr()));
+}
+
 // ---- parent of the boxes raised through the seam -----------------------
 
 namespace {

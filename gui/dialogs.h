@@ -22,6 +22,9 @@ gstring from_qstring(const QString& text);
 // File names use the toolkit's file-name encoding.
 QString file_qstring(const char* name);
 gstring file_gstring(const QString& name);
+// A file name as the 8-bit text of a box: decoded as a file name, then
+// Latin-1 like every box text (a character beyond Latin-1 shows as '?').
+gstring file_box_text(const gstring& name);
 
 // The window that boxes raised through the seam get as their parent: the
 // one given to the innermost ParentScope, else the active window.

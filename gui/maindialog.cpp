@@ -97,7 +97,8 @@ void MainDialog::UpdateInfo()
     int products = 0, minerals = 0, gases = 0;
     database->pmg_counts(products, minerals, gases);
     Label_5->setText(to_qstring(c_format("%d/ %d/ %d", products, minerals, gases)));
-    Label_2->setText(to_qstring(database->database_name()));
+    // The name is part of a file path.
+    Label_2->setText(file_qstring(database->database_name().CStr()));
 }
 
 void MainDialog::CmAbout()

@@ -280,6 +280,7 @@ private Q_SLOTS:
     void write_backup_overwrite_question();
     void import_data_refreshes_counts();
     void help_commands();
+    void file_names_outside_ascii();
 };
 
 void TestDBaseDialog::initTestCase()
@@ -810,6 +811,40 @@ void TestDBaseDialog::help_commands()
     QCOMPARE(title, QStringLiteral("Factors and Conversions"));
     QVERIFY(text.startsWith(QStringLiteral("Cal       = 4.184    Joules")));
     QCOMPARE(parent, static_cast<QWidget*>(manager()));
+}
+
+void TestDBaseDialog::file_names_outside_ascii()
+{
+    // File names reach the windows in the file-name encoding, not as
+    // Latin-1 record text.
+    const QString db = dir.filePath(QString::fromUtf8("donn\xC3\xA9" "es"));
+    seam->files.push_back(QFile::encodeName(db).toStdString());
+    run("&File", "&New Database");
+    QVERIFY(base().database_is_open());
+    const QString name = QString::fromUtf8("donn\xC3\xA9" "es");
+    QCOMPARE(panel_name(), name);
+    QCOMPARE(manager()->windowTitle(), "VELDRIX Database Manager: " + name);
+    QCOMPARE(label("Label_217")->text(), db);
+
+    // The boxes about a backup file are captioned with its name as shown.
+    const QString out = dir.filePath(QString::fromUtf8("sortie-\xC3\xA9t\xC3\xA9.txt"));
+    write_all(out, "old");
+    seam->clear();
+    seam->files.push_back(QFile::encodeName(out).toStdString());
+    seam->answers.push_back(true);
+    run("&File", "&Write Backup");
+    const auto asks = seam->of_kind("ask");
+    QCOMPARE(asks.size(), size_t(1));
+    QCOMPARE(to_qstring(asks[0].caption.c_str()), out);
+    const auto boxes = seam->of_kind("message");
+    QCOMPARE(boxes.size(), size_t(1));
+    QCOMPARE(boxes[0].text, std::string("File written successfully"));
+    QCOMPARE(to_qstring(boxes[0].caption.c_str()), out);
+
+    seam->clear();
+    seam->files.push_back(QFile::encodeName(out).toStdString());
+    run("&File", "&Read Backup");
+    QCOMPARE(to_qstring(seam->of_kind("message").at(0).caption.c_str()), out);
 }
 
 QTEST_MAIN(TestDBaseDialog)
