@@ -6,34 +6,8 @@
 #include "cnum.h"
 #include "database.h"
 #include "dialogs.h"
+#include "formwidgets.h"
 #include "veldrix.h"
-
-namespace {
-
-QPushButton* make_button(QWidget* parent, const char* name, const char* text,
-                         int x, int y, int w, int h)
-{
-    QPushButton* b = new QPushButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setGeometry(x, y, w, h);
-    b->setText(QString::fromLatin1(text));
-    b->setAutoDefault(false);
-    b->setDefault(false);
-    return b;
-}
-
-QLabel* make_value_label(QWidget* parent, const char* name, const char* text, int y)
-{
-    QLabel* l = new QLabel(parent);
-    l->setObjectName(QString::fromLatin1(name));
-    l->setGeometry(280, y, 80, 30);
-    l->setFrameStyle(QFrame::NoFrame);
-    l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    l->setText(QString::fromLatin1(text));
-    return l;
-}
-
-} // namespace
 
 MainDialogData::MainDialogData(QWidget* parent, const char* name) : QWidget(parent)
 {
@@ -44,21 +18,21 @@ MainDialogData::MainDialogData(QWidget* parent, const char* name) : QWidget(pare
     setMaximumSize(380, 450);
 
     QPushButton* b;
-    b = make_button(this, "PushButton_1", "&Database ", 20, 90, 240, 40);
+    b = form_button(this, "PushButton_1", "&Database ", 20, 90, 240, 40);
     connect(b, &QPushButton::clicked, this, &MainDialogData::CmDatabase);
-    b = make_button(this, "PushButton_11", "&Elements", 20, 150, 240, 40);
+    b = form_button(this, "PushButton_11", "&Elements", 20, 150, 240, 40);
     connect(b, &QPushButton::clicked, this, &MainDialogData::CmElement);
-    b = make_button(this, "PushButton_3", "&Master Species", 20, 200, 240, 40);
+    b = form_button(this, "PushButton_3", "&Master Species", 20, 200, 240, 40);
     connect(b, &QPushButton::clicked, this, &MainDialogData::CmMaster);
-    b = make_button(this, "PushButton_6", "&Product Species, \nMinerals, and Gases", 20, 250, 240, 70);
+    b = form_button(this, "PushButton_6", "&Product Species, \nMinerals, and Gases", 20, 250, 240, 70);
     connect(b, &QPushButton::clicked, this, &MainDialogData::CmProduct);
-    b = make_button(this, "PushButton_5", "Formatted &Output", 20, 340, 240, 40);
+    b = form_button(this, "PushButton_5", "Formatted &Output", 20, 340, 240, 40);
     connect(b, &QPushButton::clicked, this, &MainDialogData::CmOutput);
-    b = make_button(this, "PushButton_7", "E&xit", 20, 400, 100, 30);
+    b = form_button(this, "PushButton_7", "E&xit", 20, 400, 100, 30);
     connect(b, &QPushButton::clicked, this, &MainDialogData::CmExit);
-    b = make_button(this, "PushButton_8", "&Help", 140, 400, 100, 30);
+    b = form_button(this, "PushButton_8", "&Help", 140, 400, 100, 30);
     connect(b, &QPushButton::clicked, this, &MainDialogData::CmHelp);
-    b = make_button(this, "PushButton_9", "&About", 260, 400, 100, 30);
+    b = form_button(this, "PushButton_9", "&About", 260, 400, 100, 30);
     connect(b, &QPushButton::clicked, this, &MainDialogData::CmAbout);
 
     QLabel* title = new QLabel(this);
@@ -68,11 +42,11 @@ MainDialogData::MainDialogData(QWidget* parent, const char* name) : QWidget(pare
     title->setAlignment(Qt::AlignCenter);
     title->setText(QStringLiteral("VELDRIX\nThermochemical data for geochemical modelling"));
 
-    Label_2 = make_value_label(this, "Label_2", "Undefined", 90);
-    Label_3 = make_value_label(this, "Label_3", "0", 160);
-    Label_4 = make_value_label(this, "Label_4", "0", 210);
-    Label_5 = make_value_label(this, "Label_5", "0/ 0/ 0", 260);
-    Label_6 = make_value_label(this, "Label_6", "", 350);
+    Label_2 = form_label(this, "Label_2", "Undefined", 280, 90, 80, 30);
+    Label_3 = form_label(this, "Label_3", "0", 280, 160, 80, 30);
+    Label_4 = form_label(this, "Label_4", "0", 280, 210, 80, 30);
+    Label_5 = form_label(this, "Label_5", "0/ 0/ 0", 280, 260, 80, 30);
+    Label_6 = form_label(this, "Label_6", "", 280, 350, 80, 30);
 }
 
 MainDialogData::~MainDialogData() = default;

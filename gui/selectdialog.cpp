@@ -7,23 +7,7 @@
 #include <QPushButton>
 
 #include "dialogs.h"
-
-namespace {
-
-QPushButton* make_button(QWidget* parent, const char* name, const char* text,
-                         int x, int y, int w, int h)
-{
-    QPushButton* b = new QPushButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setGeometry(x, y, w, h);
-    b->setText(QString::fromLatin1(text));
-    // No default button: Return belongs to the list.
-    b->setAutoDefault(false);
-    b->setDefault(false);
-    return b;
-}
-
-} // namespace
+#include "formwidgets.h"
 
 SelectDialogData::SelectDialogData(QWidget* parent, const char* name) : QDialog(parent)
 {
@@ -41,20 +25,16 @@ SelectDialogData::SelectDialogData(QWidget* parent, const char* name) : QDialog(
     ListBox_1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     ListBox_1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 
-    QPushButton* ok = make_button(this, "PushButton_1", "&Ok", 260, 50, 90, 30);
+    QPushButton* ok = form_button(this, "PushButton_1", "&Ok", 260, 50, 90, 30);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    QPushButton* cancel = make_button(this, "PushButton_4", "&Cancel", 260, 90, 90, 30);
+    QPushButton* cancel = form_button(this, "PushButton_4", "&Cancel", 260, 90, 90, 30);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    PushButton_2 = make_button(this, "PushButton_2", "&Select All", 260, 130, 90, 30);
+    PushButton_2 = form_button(this, "PushButton_2", "&Select All", 260, 130, 90, 30);
     connect(PushButton_2, &QPushButton::clicked, this, &SelectDialogData::CmSelectAll);
-    PushButton_3 = make_button(this, "PushButton_3", "C&lear all", 260, 170, 90, 30);
+    PushButton_3 = form_button(this, "PushButton_3", "C&lear all", 260, 170, 90, 30);
     connect(PushButton_3, &QPushButton::clicked, this, &SelectDialogData::CmClearAll);
 
-    Label_1 = new QLabel(this);
-    Label_1->setObjectName(QStringLiteral("Label_1"));
-    Label_1->setGeometry(70, 10, 102, 18);
-    Label_1->setText(QStringLiteral("Select item(s):"));
-    Label_1->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    Label_1 = form_label(this, "Label_1", "Select item(s):", 70, 10, 102, 18);
 }
 
 SelectDialogData::~SelectDialogData() = default;

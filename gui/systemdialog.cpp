@@ -4,20 +4,16 @@
 #include <QFrame>
 #include <QLabel>
 
+#include "formwidgets.h"
+
 namespace {
 
 // Headings stand on a raised panel; the path and the counts have no frame.
 QLabel* make_label(QWidget* parent, const char* object_name, const char* text, int x, int y,
                    int w, int h, bool heading)
 {
-    QLabel* label = new QLabel(parent);
-    label->setObjectName(QString::fromLatin1(object_name));
-    label->setGeometry(x, y, w, h);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    if (heading)
-        label->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    label->setText(QString::fromLatin1(text));
-    return label;
+    return form_label(parent, object_name, text, x, y, w, h,
+                      heading ? int(QFrame::Panel | QFrame::Raised) : int(QFrame::NoFrame));
 }
 
 QLabel* make_count(QWidget* parent, const char* object_name, int x, int y)

@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "formwidgets.h"
+
 namespace {
 
 QFrame* make_group(QWidget* parent, const char* name, int x, int y, int w, int h)
@@ -26,18 +28,6 @@ QRadioButton* make_radio(QWidget* parent, QButtonGroup* group, const char* name,
     r->setText(QString::fromLatin1(text));
     group->addButton(r);
     return r;
-}
-
-QPushButton* make_button(QWidget* parent, const char* name, const char* text,
-                         int x, int y, int w, int h)
-{
-    QPushButton* b = new QPushButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setGeometry(x, y, w, h);
-    b->setText(QString::fromLatin1(text));
-    b->setAutoDefault(false);
-    b->setDefault(false);
-    return b;
 }
 
 } // namespace
@@ -65,16 +55,12 @@ UnitDialogData::UnitDialogData(QWidget* parent, const char* name) : QDialog(pare
     RadioButton_1->setChecked(true);
     RadioButton_2 = make_radio(energy, energy_group, "RadioButton_2", "C&alories", 10, 40, 100, 30);
 
-    QPushButton* ok = make_button(this, "PushButton_37", "&OK", 20, 150, 100, 30);
+    QPushButton* ok = form_button(this, "PushButton_37", "&OK", 20, 150, 100, 30);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    QPushButton* cancel = make_button(this, "PushButton_38", "&Cancel", 180, 150, 100, 30);
+    QPushButton* cancel = form_button(this, "PushButton_38", "&Cancel", 180, 150, 100, 30);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    QLabel* heading = new QLabel(this);
-    heading->setObjectName(QStringLiteral("Label_2"));
-    heading->setGeometry(10, 0, 280, 30);
-    heading->setText(QStringLiteral("Units for the thermodynamic properties"));
-    heading->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    form_label(this, "Label_2", "Units for the thermodynamic properties", 10, 0, 280, 30);
 }
 
 UnitDialogData::~UnitDialogData() = default;

@@ -77,39 +77,29 @@ void TVeldrix::CmGetFactors(QWidget* parent)
 
 void TVeldrix::CmEditMst()
 {
-    try {
-        error_if(!database.database_is_open(), "EDIT MASTER", NO_DATABASE);
-        database.masters.select_and_edit_mst(this);
-    } catch (TError& e) {
-        message_box(this, e.context, e.message, 0);
-    }
+    with_open_database("EDIT MASTER", [this] { database.masters.select_and_edit_mst(this); });
 }
 
 void TVeldrix::CmEditElm()
 {
-    try {
-        error_if(!database.database_is_open(), "EDIT ELEMENT", NO_DATABASE);
-        database.elements.select_and_edit_elm(this);
-    } catch (TError& e) {
-        message_box(this, e.context, e.message, 0);
-    }
+    with_open_database("EDIT ELEMENT", [this] { database.elements.select_and_edit_elm(this); });
 }
 
 void TVeldrix::CmEditPMG()
 {
-    try {
-        error_if(!database.database_is_open(), "EDIT NON MASTER", NO_DATABASE);
-        database.products.select_and_edit_pmg(this);
-    } catch (TError& e) {
-        message_box(this, e.context, e.message, 0);
-    }
+    with_open_database("EDIT NON MASTER", [this] { database.products.select_and_edit_pmg(this); });
 }
 
 void TVeldrix::out_command()
 {
+    with_open_database("OUTPUT", [this] { output.show_format_dialog(this); });
+}
+
+void TVeldrix::with_open_database(const char* context, const std::function<void()>& command)
+{
     try {
-        error_if(!database.database_is_open(), "OUTPUT", NO_DATABASE);
-        output.show_format_dialog(this);
+        error_if(!database.database_is_open(), context, NO_DATABASE);
+        command();
     } catch (TError& e) {
         message_box(this, e.context, e.message, 0);
     }

@@ -3,6 +3,8 @@
 #ifndef VELDRIX_GUI_VELDRIX_H
 #define VELDRIX_GUI_VELDRIX_H
 
+#include <functional>
+
 #include <QMainWindow>
 #include <QPointer>
 
@@ -63,6 +65,10 @@ private:
     MainDialog* panel;
     // Guarded: the help window has no parent and goes away on its own.
     QPointer<HelpWin> help;
+
+    // Runs a command that needs an open database; refused otherwise. The
+    // errors are shown captioned with their context.
+    void with_open_database(const char* context, const std::function<void()>& command);
 };
 
 // The one main window.
