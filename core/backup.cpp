@@ -149,27 +149,60 @@ void write_elm_text(TElement& file, std::ostream& out)
 
 // ---- reading ------------------------------------------------------------------
 
-// The parts that masters and products share, from the value keywords to the
-// record end. code and word hold the current word and come back holding
-// the word after the last part read. missing gets the first STOICH name
-// that is no master species.
-void read_body(std::istream& in, const char* record_name, real_data_rec* values,
-               stoich_rec& st, record_texts& texts, int& code, gstring& word,
-               gstring& missing)
+// The record's name word into name; the code of the word after it, which
+// word then holds.
+int read_name(std::istream& in, char* name, gstring& word)
 {
+    read_keyword(in, word);
+    bounded_copy(name, NAME_LEN, word.CStr());
+    return read_keyword(in, word);
+}
+
+// COMMENT and REFERENCE, each when its keyword is the current word, then the
+// record end.
+void read_texts_and_end(std::istream& in, record_texts& r, int code, gstring& word)
+{
+    if (code == K_COMMENT) {
+        r.set_text(true, read_text_block(in).CStr());
+        code = read_keyword(in, word);
+    }
+    if (code == K_REFERENCE) {
+        r.set_text(false, read_text_block(in).CStr());
+        code = read_keyword(in, word);
+    }
+    error_if(code != K_ENDDATA, word.CStr(), "no end of record");
+}
+
+// The parts that masters and products share, from HKF_FLAG to the record
+// end; code and word hold the current word. missing gets the first STOICH
+// name that is no master species.
+void read_species_rest(std::istream& in, species_rec& r, int code, gstring& word,
+                       gstring& missing)
+{
+    if (code == K_HKF_FLAG) {
+        read_keyword(in, word);
+        r.HKF_FLAG = word[0];
+        code = read_keyword(in, word);
+    }
+    if (code == K_COMPOSITION) {
+        read_keyword(in, word);
+        bounded_copy(r.COMPOSITION, FORMULA_LEN, word.CStr());
+        code = read_keyword(in, word);
+    }
     while (code >= FIRST_VALUE_ID && code <= LAST_VALUE_ID) {
         int id = code;
         read_keyword(in, word);
-        values[id - FIRST_VALUE_ID].parse_value(word.CStr());
+        r.value(id).parse_value(word.CStr());
         code = read_keyword(in, word);
     }
     if (code == K_STOICH) {
+        stoich_rec& st = r.STOICH;
         int n = 0;
         for (;;) {
             if (read_keyword(in, word) == K_ENDST)
                 break;
             // the record keeps 10 terms: one more is refused, not dropped
-            error_if(n >= MAX_STOICH, record_name, TOO_MANY_TERMS);
+            error_if(n >= MAX_STOICH, field_text(r.NAME, NAME_LEN).CStr(), TOO_MANY_TERMS);
             double coef = 0.0;
             scan_number(word, coef);
             read_keyword(in, word);
@@ -183,19 +216,7 @@ void read_body(std::istream& in, const char* record_name, real_data_rec* values,
         st.count = short(n);
         code = read_keyword(in, word);
     }
-    if (code == K_COMMENT) {
-        texts.set_text(true, read_text_block(in).CStr());
-        code = read_keyword(in, word);
-    }
-    if (code == K_REFERENCE) {
-        texts.set_text(false, read_text_block(in).CStr());
-        code = read_keyword(in, word);
-    }
-}
-
-void end_of_record(int code, const gstring& word)
-{
-    error_if(code != K_ENDDATA, word.CStr(), "no end of record");
+    read_texts_and_end(in, r, code, word);
 }
 
 void skip(backup_result& result, int kind, const char* name, const gstring& reason)
@@ -216,11 +237,26 @@ bool skip_unknown_master(backup_result& result, int kind, const char* name,
     return true;
 }
 
-// Asks before an existing record is replaced; true on Yes.
-bool replace_asked(const char* name)
+// Stores a record that was read whole, in internal units. It is skipped,
+// and listed, when its reaction names a master that is not in the file or
+// when the quiet check fails; a new name is added, a known one replaced
+// after the question.
+template <class Check, class Find, class Add, class Update>
+void store_read_record(backup_result& result, int kind, const char* name,
+                       const gstring& missing, Check check, Find find, Add add, Update update)
 {
-    return ask_yes_no(field_text(name, NAME_LEN),
-                      gstring("A record exists with the same key! Replace?"));
+    if (skip_unknown_master(result, kind, name, missing))
+        return;
+    if (!check()) {
+        skip(result, kind, name, gstring(BACKUP_SKIP_CHECK));
+        return;
+    }
+    gstring key = field_text(name, NAME_LEN);
+    int i = find(key.CStr());
+    if (i < 0)
+        add();
+    else if (ask_yes_no(key, gstring("A record exists with the same key! Replace?")))
+        update(i);
 }
 
 } // namespace
@@ -258,10 +294,7 @@ void read_elm_text(TElement& file, std::istream& in, QWidget* parent, backup_res
     element_rec& r = file.edit_rec;
     r.reset();
     gstring word;
-    read_keyword(in, word);
-    bounded_copy(r.NAME, NAME_LEN, word.CStr());
-
-    int code = read_keyword(in, word);
+    int code = read_name(in, r.NAME, word);
     if (code == K_SYMBOL) {
         read_keyword(in, word);
         bounded_copy(r.SYMBOL, SYMBOL_LEN, word.CStr());
@@ -275,26 +308,13 @@ void read_elm_text(TElement& file, std::istream& in, QWidget* parent, backup_res
         v->parse_value(word.CStr());
         code = read_keyword(in, word);
     }
-    if (code == K_COMMENT) {
-        r.set_text(true, read_text_block(in).CStr());
-        code = read_keyword(in, word);
-    }
-    if (code == K_REFERENCE) {
-        r.set_text(false, read_text_block(in).CStr());
-        code = read_keyword(in, word);
-    }
-    end_of_record(code, word);
+    read_texts_and_end(in, r, code, word);
 
     file.elm_to_internal();
-    if (!check_elm_data(parent, true)) {
-        skip(result, K_ELEMENT, r.NAME, gstring(BACKUP_SKIP_CHECK));
-        return;
-    }
-    int i = file.find_elm_record(field_text(r.NAME, NAME_LEN).CStr());
-    if (i < 0)
-        file.add_elm_record();
-    else if (replace_asked(r.NAME))
-        file.update_elm_record(i);
+    store_read_record(
+        result, K_ELEMENT, r.NAME, gstring(), [&] { return check_elm_data(parent, true); },
+        [&](const char* name) { return file.find_elm_record(name); },
+        [&] { file.add_elm_record(); }, [&](int i) { file.update_elm_record(i); });
 }
 
 void read_mst_text(TMaster& file, std::istream& in, QWidget* parent, backup_result& result)
@@ -302,42 +322,20 @@ void read_mst_text(TMaster& file, std::istream& in, QWidget* parent, backup_resu
     master_rec& r = file.edit_rec;
     r.reset();
     gstring word;
-    read_keyword(in, word);
-    bounded_copy(r.NAME, NAME_LEN, word.CStr());
-
-    int code = read_keyword(in, word);
+    int code = read_name(in, r.NAME, word);
     if (code == K_PS_FLAG) {
         read_keyword(in, word);
         r.PS_FLAG = word[0];
         code = read_keyword(in, word);
     }
-    if (code == K_HKF_FLAG) {
-        read_keyword(in, word);
-        r.HKF_FLAG = word[0];
-        code = read_keyword(in, word);
-    }
-    if (code == K_COMPOSITION) {
-        read_keyword(in, word);
-        bounded_copy(r.COMPOSITION, FORMULA_LEN, word.CStr());
-        code = read_keyword(in, word);
-    }
-    gstring name = field_text(r.NAME, NAME_LEN);
     gstring missing;
-    read_body(in, name.CStr(), r.values, r.STOICH, r, code, word, missing);
-    end_of_record(code, word);
+    read_species_rest(in, r, code, word, missing);
 
     file.mst_to_internal();
-    if (skip_unknown_master(result, K_MASTER, r.NAME, missing))
-        return;
-    if (!check_mst_data(parent, true)) {
-        skip(result, K_MASTER, r.NAME, gstring(BACKUP_SKIP_CHECK));
-        return;
-    }
-    int i = file.find_mst_record(name.CStr());
-    if (i < 0)
-        file.add_mst_record();
-    else if (replace_asked(r.NAME))
-        file.update_mst_record(i);
+    store_read_record(
+        result, K_MASTER, r.NAME, missing, [&] { return check_mst_data(parent, true); },
+        [&](const char* name) { return file.find_mst_record(name); },
+        [&] { file.add_mst_record(); }, [&](int i) { file.update_mst_record(i); });
 }
 
 void read_pmg_text(TPMGdata& file, int kind, std::istream& in, QWidget* parent,
@@ -347,37 +345,15 @@ void read_pmg_text(TPMGdata& file, int kind, std::istream& in, QWidget* parent,
     r.reset();
     r.kind = kind;
     gstring word;
-    read_keyword(in, word);
-    bounded_copy(r.NAME, NAME_LEN, word.CStr());
-
-    int code = read_keyword(in, word);
-    if (code == K_HKF_FLAG) {
-        read_keyword(in, word);
-        r.HKF_FLAG = word[0];
-        code = read_keyword(in, word);
-    }
-    if (code == K_COMPOSITION) {
-        read_keyword(in, word);
-        bounded_copy(r.COMPOSITION, FORMULA_LEN, word.CStr());
-        code = read_keyword(in, word);
-    }
-    gstring name = field_text(r.NAME, NAME_LEN);
+    int code = read_name(in, r.NAME, word);
     gstring missing;
-    read_body(in, name.CStr(), r.values, r.STOICH, r, code, word, missing);
-    end_of_record(code, word);
+    read_species_rest(in, r, code, word, missing);
 
     file.pmg_to_internal();
-    if (skip_unknown_master(result, kind, r.NAME, missing))
-        return;
-    if (!check_pmg_data(parent, true)) {
-        skip(result, kind, r.NAME, gstring(BACKUP_SKIP_CHECK));
-        return;
-    }
-    int i = file.find_pmg_record(name.CStr());
-    if (i < 0)
-        file.add_pmg_record();
-    else if (replace_asked(r.NAME))
-        file.update_pmg_record(i);
+    store_read_record(
+        result, kind, r.NAME, missing, [&] { return check_pmg_data(parent, true); },
+        [&](const char* name) { return file.find_pmg_record(name); },
+        [&] { file.add_pmg_record(); }, [&](int i) { file.update_pmg_record(i); });
 }
 
 void write_mst_text(TMaster& file, std::ostream& out)

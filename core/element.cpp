@@ -109,8 +109,7 @@ void TElement::reset_header()
 
 void TElement::check_index(int index) const
 {
-    error_if(!opened, "read_veld_file", "file is not open");
-    error_if(index < 0 || index >= names.Count(), "read_veld_file", "bad index");
+    check_record_index(index, names.Count());
 }
 
 void TElement::read_elm_record()
@@ -140,8 +139,7 @@ void TElement::read_elm_record()
 void TElement::write_elm_record()
 {
     // The texts go first, so that the record carries their new keys.
-    text_store().put_text(trans_rec.COMMENT, K_ELEMENT, trans_rec.NAME, true, comment_key);
-    text_store().put_text(trans_rec.REFERENCE, K_ELEMENT, trans_rec.NAME, false, reference_key);
+    trans_rec.put_texts(K_ELEMENT, trans_rec.NAME, comment_key, reference_key);
 
     write_byte(valid);
     put_bytes(stream, trans_rec.NAME, NAME_LEN);

@@ -49,6 +49,13 @@ record_texts::~record_texts()
     delete[] REFERENCE;
 }
 
+void record_texts::put_texts(int kind, const char* owner, int& comment_key,
+                             int& reference_key) const
+{
+    text_store().put_text(COMMENT, kind, owner, true, comment_key);
+    text_store().put_text(REFERENCE, kind, owner, false, reference_key);
+}
+
 void record_texts::set_text(bool comment, const char* t)
 {
     char*& slot = comment ? COMMENT : REFERENCE;
@@ -57,52 +64,10 @@ void record_texts::set_text(bool comment, const char* t)
     slot = fresh;
 }
 
-// ---- master_rec -------------------------------------------------------------
+// ---- species_rec ------------------------------------------------------------
 
-master_rec::master_rec()
+void species_rec::reset_species()
 {
-    reset();
-}
-
-master_rec::master_rec(const master_rec& o) : record_texts()
-{
-    reset();
-    *this = o;
-}
-
-master_rec& master_rec::operator=(const master_rec& o)
-{
-    if (this == &o)
-        return *this;
-    std::memcpy(NAME, o.NAME, NAME_LEN);
-    std::memcpy(COMPOSITION, o.COMPOSITION, FORMULA_LEN);
-    PS_FLAG = o.PS_FLAG;
-    HKF_FLAG = o.HKF_FLAG;
-    for (int k = 0; k < VALUE_COUNT; ++k)
-        values[k] = o.values[k];
-    record_texts::operator=(o);
-    // A primary master never carries a reaction out of a copy.
-    int n = o.PS_FLAG == 'S' ? o.STOICH.count : 0;
-    if (n < 0)
-        n = 0;
-    if (n > MAX_STOICH)
-        n = MAX_STOICH;
-    STOICH.count = short(n);
-    for (int k = 0; k < MAX_STOICH; ++k) {
-        if (k < n) {
-            STOICH.coef[k] = o.STOICH.coef[k];
-            std::memcpy(STOICH.name[k], o.STOICH.name[k], NAME_LEN);
-        } else {
-            STOICH.coef[k] = 0.0;
-            std::memset(STOICH.name[k], 0, NAME_LEN);
-        }
-    }
-    return *this;
-}
-
-void master_rec::reset()
-{
-    PS_FLAG = 'P';
     HKF_FLAG = 'N';
     std::memset(NAME, 0, NAME_LEN);
     std::memset(COMPOSITION, 0, FORMULA_LEN);
@@ -117,11 +82,77 @@ void master_rec::reset()
     set_text(false, nullptr);
 }
 
-void master_rec::clear_calculated()
+void species_rec::copy_species(const species_rec& o, int stoich_count)
+{
+    std::memcpy(NAME, o.NAME, NAME_LEN);
+    std::memcpy(COMPOSITION, o.COMPOSITION, FORMULA_LEN);
+    HKF_FLAG = o.HKF_FLAG;
+    for (int k = 0; k < VALUE_COUNT; ++k)
+        values[k] = o.values[k];
+    record_texts::operator=(o);
+    int n = stoich_count;
+    if (n < 0)
+        n = 0;
+    if (n > MAX_STOICH)
+        n = MAX_STOICH;
+    STOICH.count = short(n);
+    for (int k = 0; k < MAX_STOICH; ++k) {
+        if (k < n) {
+            STOICH.coef[k] = o.STOICH.coef[k];
+            std::memcpy(STOICH.name[k], o.STOICH.name[k], NAME_LEN);
+        } else {
+            STOICH.coef[k] = 0.0;
+            std::memset(STOICH.name[k], 0, NAME_LEN);
+        }
+    }
+}
+
+void species_rec::clear_calculated()
 {
     for (int k = 0; k < VALUE_COUNT; ++k)
         if (values[k].status == 2)
             values[k] = real_data_rec();
+}
+
+void species_rec::values_to_internal()
+{
+    for (int id = FIRST_VALUE_ID; id <= LAST_VALUE_ID; ++id)
+        global_units.to_internal(id, value(id));
+}
+
+void species_rec::values_from_internal()
+{
+    for (int id = FIRST_VALUE_ID; id <= LAST_VALUE_ID; ++id)
+        global_units.from_internal(id, value(id));
+}
+
+// ---- master_rec -------------------------------------------------------------
+
+master_rec::master_rec()
+{
+    reset();
+}
+
+master_rec::master_rec(const master_rec& o) : species_rec()
+{
+    reset();
+    *this = o;
+}
+
+master_rec& master_rec::operator=(const master_rec& o)
+{
+    if (this == &o)
+        return *this;
+    PS_FLAG = o.PS_FLAG;
+    // A primary master never carries a reaction out of a copy.
+    copy_species(o, o.PS_FLAG == 'S' ? o.STOICH.count : 0);
+    return *this;
+}
+
+void master_rec::reset()
+{
+    PS_FLAG = 'P';
+    reset_species();
 }
 
 // ---- TMaster ----------------------------------------------------------------
@@ -149,8 +180,7 @@ void TMaster::reset_header()
 
 void TMaster::check_index(int index) const
 {
-    error_if(!opened, "read_veld_file", "file is not open");
-    error_if(index < 0 || index >= names.Count(), "read_veld_file", "bad index");
+    check_record_index(index, names.Count());
 }
 
 void TMaster::read_mst_record()
@@ -187,8 +217,7 @@ void TMaster::read_mst_record()
 void TMaster::write_mst_record()
 {
     // The texts go first, so that the record carries their new keys.
-    text_store().put_text(trans_rec.COMMENT, K_MASTER, trans_rec.NAME, true, comment_key);
-    text_store().put_text(trans_rec.REFERENCE, K_MASTER, trans_rec.NAME, false, reference_key);
+    trans_rec.put_texts(K_MASTER, trans_rec.NAME, comment_key, reference_key);
 
     write_byte(valid);
     write_byte(static_cast<unsigned char>(trans_rec.PS_FLAG));
@@ -300,14 +329,12 @@ void TMaster::load_index()
 
 void TMaster::mst_to_internal()
 {
-    for (int id = FIRST_VALUE_ID; id <= LAST_VALUE_ID; ++id)
-        global_units.to_internal(id, edit_rec.value(id));
+    edit_rec.values_to_internal();
 }
 
 void TMaster::mst_from_internal()
 {
-    for (int id = FIRST_VALUE_ID; id <= LAST_VALUE_ID; ++id)
-        global_units.from_internal(id, edit_rec.value(id));
+    edit_rec.values_from_internal();
 }
 
 void TMaster::clear_mst_record(bool calculated_only)

@@ -49,17 +49,46 @@ public:
     // a null or empty t leaves none.
     void set_text(bool comment, const char* t);
     const char* text(bool comment) const { return comment ? COMMENT : REFERENCE; }
+    // Stores both texts in the text store under their owner's kind and
+    // name, and updates their keys.
+    void put_texts(int kind, const char* owner, int& comment_key, int& reference_key) const;
 };
 
-class master_rec : public record_texts
+// What master species share with product species, minerals and gases.
+class species_rec : public record_texts
 {
 public:
-    char PS_FLAG;  // 'P' primary, 'S' secondary
     char HKF_FLAG; // 'N' or 'Y'
     char NAME[NAME_LEN];
     char COMPOSITION[FORMULA_LEN];
     real_data_rec values[VALUE_COUNT]; // data id k at k - 5
     stoich_rec STOICH;
+
+    void clear_calculated();
+    // The 45 values from the user's units to internal units, and back.
+    void values_to_internal();
+    void values_from_internal();
+
+    real_data_rec& value(int id) { return values[id - FIRST_VALUE_ID]; }
+    const real_data_rec& value(int id) const { return values[id - FIRST_VALUE_ID]; }
+
+protected:
+    species_rec() = default;
+    species_rec(const species_rec&) = default;
+    species_rec& operator=(const species_rec&) = default;
+
+    // HKF_FLAG 'N', NAME and COMPOSITION all NUL, no value set, no
+    // reaction, no texts.
+    void reset_species();
+    // Copies the shared fields and the texts, and the first stoich_count
+    // terms of the reaction (kept within 0 to 10).
+    void copy_species(const species_rec& o, int stoich_count);
+};
+
+class master_rec : public species_rec
+{
+public:
+    char PS_FLAG; // 'P' primary, 'S' secondary
 
     master_rec();
     master_rec(const master_rec& o);
@@ -67,10 +96,6 @@ public:
     master_rec& operator=(const master_rec& o);
 
     void reset();
-    void clear_calculated();
-
-    real_data_rec& value(int id) { return values[id - FIRST_VALUE_ID]; }
-    const real_data_rec& value(int id) const { return values[id - FIRST_VALUE_ID]; }
 };
 
 class TMaster : public TFile

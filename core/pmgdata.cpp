@@ -54,7 +54,7 @@ pmg_rec::pmg_rec()
     reset();
 }
 
-pmg_rec::pmg_rec(const pmg_rec& o) : record_texts()
+pmg_rec::pmg_rec(const pmg_rec& o) : species_rec()
 {
     reset();
     *this = o;
@@ -65,52 +65,14 @@ pmg_rec& pmg_rec::operator=(const pmg_rec& o)
     if (this == &o)
         return *this;
     kind = o.kind;
-    HKF_FLAG = o.HKF_FLAG;
-    std::memcpy(NAME, o.NAME, NAME_LEN);
-    std::memcpy(COMPOSITION, o.COMPOSITION, FORMULA_LEN);
-    for (int k = 0; k < VALUE_COUNT; ++k)
-        values[k] = o.values[k];
-    record_texts::operator=(o);
-    int n = o.STOICH.count;
-    if (n < 0)
-        n = 0;
-    if (n > MAX_STOICH)
-        n = MAX_STOICH;
-    STOICH.count = short(n);
-    for (int k = 0; k < MAX_STOICH; ++k) {
-        if (k < n) {
-            STOICH.coef[k] = o.STOICH.coef[k];
-            std::memcpy(STOICH.name[k], o.STOICH.name[k], NAME_LEN);
-        } else {
-            STOICH.coef[k] = 0.0;
-            std::memset(STOICH.name[k], 0, NAME_LEN);
-        }
-    }
+    copy_species(o, o.STOICH.count);
     return *this;
 }
 
 void pmg_rec::reset()
 {
     kind = K_PRODUCT;
-    HKF_FLAG = 'N';
-    std::memset(NAME, 0, NAME_LEN);
-    std::memset(COMPOSITION, 0, FORMULA_LEN);
-    for (int k = 0; k < VALUE_COUNT; ++k)
-        values[k] = real_data_rec();
-    STOICH.count = 0;
-    for (int k = 0; k < MAX_STOICH; ++k) {
-        STOICH.coef[k] = 0.0;
-        std::memset(STOICH.name[k], 0, NAME_LEN);
-    }
-    set_text(true, nullptr);
-    set_text(false, nullptr);
-}
-
-void pmg_rec::clear_calculated()
-{
-    for (int k = 0; k < VALUE_COUNT; ++k)
-        if (values[k].status == 2)
-            values[k] = real_data_rec();
+    reset_species();
 }
 
 // ---- TPMGdata ---------------------------------------------------------------
@@ -155,8 +117,7 @@ TCIntArray* TPMGdata::kind_list(int kind)
 
 void TPMGdata::check_index(int index) const
 {
-    error_if(!opened, "read_veld_file", "file is not open");
-    error_if(index < 0 || index >= names.Count(), "read_veld_file", "bad index");
+    check_record_index(index, names.Count());
 }
 
 void TPMGdata::read_pmg_record()
@@ -194,9 +155,7 @@ void TPMGdata::read_pmg_record()
 void TPMGdata::write_pmg_record()
 {
     // The texts go first, so that the record carries their new keys.
-    text_store().put_text(trans_rec.COMMENT, trans_rec.kind, trans_rec.NAME, true, comment_key);
-    text_store().put_text(trans_rec.REFERENCE, trans_rec.kind, trans_rec.NAME, false,
-                          reference_key);
+    trans_rec.put_texts(trans_rec.kind, trans_rec.NAME, comment_key, reference_key);
 
     write_byte(valid);
     put_i32(stream, trans_rec.kind);
@@ -329,14 +288,12 @@ void TPMGdata::load_index()
 
 void TPMGdata::pmg_to_internal()
 {
-    for (int id = FIRST_VALUE_ID; id <= LAST_VALUE_ID; ++id)
-        global_units.to_internal(id, edit_rec.value(id));
+    edit_rec.values_to_internal();
 }
 
 void TPMGdata::pmg_from_internal()
 {
-    for (int id = FIRST_VALUE_ID; id <= LAST_VALUE_ID; ++id)
-        global_units.from_internal(id, edit_rec.value(id));
+    edit_rec.values_from_internal();
 }
 
 void TPMGdata::clear_pmg_record(bool calculated_only)

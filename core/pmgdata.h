@@ -14,15 +14,10 @@ class SelectPMGDialog;
 
 const int PMG_RECORD_SIZE = 1026;
 
-class pmg_rec : public record_texts
+class pmg_rec : public species_rec
 {
 public:
-    int kind;      // 2 product species, 3 mineral, 4 gas
-    char HKF_FLAG; // 'N' or 'Y'
-    char NAME[NAME_LEN];
-    char COMPOSITION[FORMULA_LEN];
-    real_data_rec values[VALUE_COUNT]; // data id k at k - 5
-    stoich_rec STOICH;
+    int kind; // 2 product species, 3 mineral, 4 gas
 
     pmg_rec();
     pmg_rec(const pmg_rec& o);
@@ -30,10 +25,6 @@ public:
     pmg_rec& operator=(const pmg_rec& o);
 
     void reset();
-    void clear_calculated();
-
-    real_data_rec& value(int id) { return values[id - FIRST_VALUE_ID]; }
-    const real_data_rec& value(int id) const { return values[id - FIRST_VALUE_ID]; }
 };
 
 class TPMGdata : public TFile

@@ -56,6 +56,12 @@ long TFile::seek_append(int record_size)
     return pos;
 }
 
+void TFile::check_record_index(int index, int count) const
+{
+    error_if(!opened, "read_veld_file", "file is not open");
+    error_if(index < 0 || index >= count, "read_veld_file", "bad index");
+}
+
 long TFile::file_size()
 {
     stream.clear();
@@ -93,24 +99,13 @@ void TFile::write_value(const real_data_rec& r)
 
 void TFile::create_file(const char* file_name)
 {
-    if (stream.is_open())
-        close_file();
-    stream.clear();
-    stream.open(file_name, std::ios::in | std::ios::out | std::ios::trunc | std::ios::binary);
-    if (!stream.good()) {
-        if (stream.is_open())
-            stream.close();
-        stream.clear();
-        throw_error(file_name, "File creation error.");
-    }
+    open_stream(file_name, std::ios::trunc, "File creation error.");
     reset_header();
     try {
         write_header();
     } catch (...) {
         // Leave no half-made file open behind a failed create.
-        stream.close();
-        stream.clear();
-        reset_header();
+        close_file();
         throw;
     }
     opened = true;
@@ -118,16 +113,7 @@ void TFile::create_file(const char* file_name)
 
 void TFile::open_file(const char* file_name)
 {
-    if (stream.is_open())
-        close_file();
-    stream.clear();
-    stream.open(file_name, std::ios::in | std::ios::out | std::ios::binary);
-    if (!stream.good()) {
-        if (stream.is_open())
-            stream.close();
-        stream.clear();
-        throw_error(file_name, "File opens error.");
-    }
+    open_stream(file_name, std::ios::openmode(), "File opens error.");
     try {
         read_header();
         gstring wanted(class_label);
@@ -136,13 +122,23 @@ void TFile::open_file(const char* file_name)
         error_if(header.version != FILE_VERSION, file_name,
                  "file created by different version of VELDRIX");
     } catch (...) {
-        stream.close();
-        stream.clear();
-        reset_header();
+        close_file();
         throw;
     }
     opened = true;
     load_index();
+}
+
+void TFile::open_stream(const char* file_name, std::ios::openmode extra, const char* message)
+{
+    if (stream.is_open())
+        close_file();
+    stream.clear();
+    stream.open(file_name, std::ios::in | std::ios::out | std::ios::binary | extra);
+    if (!stream.good()) {
+        close_file();
+        throw_error(file_name, message);
+    }
 }
 
 void TFile::close_file()

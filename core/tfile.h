@@ -35,6 +35,9 @@ protected:
     file_header header;
     std::fstream stream;
 
+    // Opens the one read-write binary stream on the file (extra: further
+    // open modes); message is the error when it cannot be opened.
+    void open_stream(const char* file_name, std::ios::openmode extra, const char* message);
     // Clears a failure left by the last operation, then moves the one file
     // position to pos.
     void seek_to(long pos);
@@ -43,6 +46,9 @@ protected:
     // Moves to where the next fixed-size record goes, right behind the
     // records the header counts, and returns that offset.
     long seek_append(int record_size);
+    // Throws unless the file is open and index is one of count listed
+    // records.
+    void check_record_index(int index, int count) const;
     // Length of the file in bytes; the position is left where it was.
     long file_size();
 
