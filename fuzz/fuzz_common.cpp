@@ -33,12 +33,16 @@ const std::string& fuzz_dir()
         }
         dir_path = new std::string(pattern);
         std::atexit(remove_dir);
-        if (chdir(dir_path->c_str()) != 0) {
-            std::perror("chdir");
-            std::abort();
-        }
     }
     return *dir_path;
+}
+
+void enter_fuzz_dir()
+{
+    if (chdir(fuzz_dir().c_str()) != 0) {
+        std::perror("chdir");
+        std::abort();
+    }
 }
 
 bool write_bytes(const std::string& path, const void* data, size_t size)

@@ -10,9 +10,12 @@
 #include "window_seam.h"
 
 // A folder of this process's own under the temporary folder, created on
-// first use and removed at exit. The process also changes into it, so that
-// files a script names without a folder land there.
+// first use and removed at exit.
 const std::string& fuzz_dir();
+// Makes that folder the working folder, so that files a script names
+// without a folder land there. The corpus and artifact paths given to the
+// fuzzer must then be absolute.
+void enter_fuzz_dir();
 
 // Writes bytes into a file; false when it cannot.
 bool write_bytes(const std::string& path, const void* data, size_t size);

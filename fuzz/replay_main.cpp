@@ -36,8 +36,9 @@ int main(int argc, char** argv)
         LLVMFuzzerInitialize(&argc, &argv);
     std::vector<fs::path> inputs;
     for (int i = 1; i < argc; ++i) {
-        fs::path p(argv[i]);
+        // absolute: a target may change the working folder
         std::error_code ec;
+        fs::path p = fs::absolute(argv[i], ec);
         if (fs::is_directory(p, ec)) {
             for (const auto& entry : fs::directory_iterator(p))
                 if (entry.is_regular_file())

@@ -5,7 +5,7 @@
 # is only read); crashes, leaks, timeouts and out-of-memory inputs go to
 # BUILD_DIR/fuzz-findings/NAME. Exits non-zero when any target found one.
 set -u
-build=${1:?build dir}
+build=$(cd "${1:?build dir}" && pwd)
 seconds=${2:-120}
 parallel=${3:-4}
 shift 3 || true

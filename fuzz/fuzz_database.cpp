@@ -1,0 +1,162 @@
+// Fuzz target: opening a database whose four files are mutated bytes.
+//
+// The input holds the four files one after another, in the order text
+// store, element file, master file, product file, separated by the line
+// FILE_SEPARATOR (missing parts are empty files). The database is opened
+// and, when that succeeds, every record of every file is read, every name
+// looked up, every record completed quietly, the whole database written as
+// a backup and once through a WRITE ALL script. None of that may change a
+// byte of the four files.
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "database.h"
+#include "fuzz_common.h"
+#include "terror.h"
+#include "units.h"
+
+// The parts of the core that have landed (see CMakeLists.txt).
+#ifdef FUZZ_HAVE_CHECK
+#include "check.h"
+#endif
+#ifdef FUZZ_HAVE_BACKUP
+#include "backup.h"
+#endif
+#ifdef FUZZ_HAVE_SCRIPT
+#include "formatstate.h"
+#endif
+
+namespace {
+
+const std::string FILE_SEPARATOR = "\n--VELDRIX-FILE--\n";
+const char* const EXTENSIONS[4] = {".jtx", ".elm", ".mst", ".pmg"};
+
+void require(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+std::string read_all(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+int plain_scan(const TCStringArray& names, const char* name)
+{
+    for (int k = 0; k < names.Count(); ++k)
+        if (safe_strncmp(names[k].CStr(), name, NAME_LEN) == 0)
+            return k;
+    return -1;
+}
+
+template <class File, class Get>
+void read_every_record(File& file, Get get)
+{
+    for (int i = 0; i < file.record_count(); ++i) {
+        const char* name = file.names[i].CStr();
+        require(file.name_index.find(file.names, name) == plain_scan(file.names, name));
+        try {
+            get(i);
+        } catch (const TError&) {
+        }
+    }
+}
+
+void exercise(TDataBase& db, const std::string& dir)
+{
+    (void)dir;
+    read_every_record(db.elements, [&](int i) { db.elements.get_elm_record(i); });
+    read_every_record(db.masters, [&](int i) {
+        db.masters.get_mst_record(i);
+#ifdef FUZZ_HAVE_CHECK
+        calc_mst_record(true);
+#endif
+    });
+    read_every_record(db.products, [&](int i) {
+        db.products.get_pmg_record(i);
+#ifdef FUZZ_HAVE_CHECK
+        calc_pmg_record(true);
+#endif
+    });
+    // The kind lists name live records, each once.
+    int n = db.products.record_count();
+    std::vector<int> seen(size_t(n), 0);
+    for (int kind = 2; kind <= 4; ++kind) {
+        TCIntArray* list = db.products.kind_list(kind);
+        require(list != nullptr);
+        for (int k = 0; k < list->Count(); ++k) {
+            int index = (*list)[k];
+            require(index >= 0 && index < n);
+            require(++seen[size_t(index)] == 1);
+        }
+    }
+#ifdef FUZZ_HAVE_BACKUP
+    try {
+        write_backup(db, nullptr, (dir + "/out.backup").c_str());
+    } catch (const TError&) {
+    }
+#endif
+#ifdef FUZZ_HAVE_SCRIPT
+    {
+        std::string script = dir + "/all.script";
+        std::string text = "OUTDEV FILE " + dir + "/out.txt\n"
+                           "FORMAT f I5,1X,A10,A30,F12.3,F12.3,C,R\n"
+                           "WRITE ALL f INDEX, TYPE, NAME, S0, CP0, COMMENT, REFERENCE\n";
+        write_bytes(script, text.data(), text.size());
+        TFormatState state;
+        try {
+            state.run_script(nullptr, script.c_str());
+        } catch (const TError&) {
+        }
+    }
+#endif
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static FuzzSeam seam;
+    const std::string dir = fuzz_dir();
+    const std::string base = dir + "/db";
+    std::string input(reinterpret_cast<const char*>(data), size);
+
+    std::string parts[4];
+    size_t at = 0;
+    for (int k = 0; k < 4 && at <= input.size(); ++k) {
+        size_t sep = input.find(FILE_SEPARATOR, at);
+        if (sep == std::string::npos || k == 3) {
+            parts[k] = input.substr(at);
+            at = input.size() + 1;
+        } else {
+            parts[k] = input.substr(at, sep - at);
+            at = sep + FILE_SEPARATOR.size();
+        }
+    }
+    for (int k = 0; k < 4; ++k)
+        require(write_bytes(base + EXTENSIONS[k], parts[k].data(), parts[k].size()));
+
+    global_units.set_units(true, true);
+    {
+        TDataBase db;
+        try {
+            db.open_database(nullptr, base.c_str());
+            exercise(db, dir);
+        } catch (const TError&) {
+        }
+        db.close_database(nullptr);
+    }
+    global_units.set_units(true, true);
+
+    // Reading, completing and writing out never change the database files.
+    for (int k = 0; k < 4; ++k)
+        require(read_all(base + EXTENSIONS[k]) == parts[k]);
+    clean_dir(dir);
+    return 0;
+}
