@@ -44,7 +44,31 @@ static str_val* make_buffer(const char* s, unsigned n)
     return b;
 }
 
-gstring::gstring() : sv(new str_val(30)) {}
+// The buffer every empty new string shares until something is appended, so
+// that empty strings (spare array slots, temporaries) cost no allocation.
+// It is never written: appending detaches first, and its NUL is in place.
+static str_val* shared_empty()
+{
+    static str_val* empty = [] {
+        str_val* e = new str_val(30);
+        e->CStr();
+        return e;
+    }();
+    return empty;
+}
+
+static void release(str_val* sv)
+{
+    if (sv != shared_empty())
+        delete sv;
+}
+
+gstring::gstring() : sv(shared_empty()) {}
+
+gstring::gstring(gstring&& s) noexcept : sv(s.sv)
+{
+    s.sv = shared_empty();
+}
 
 gstring::gstring(const char* s, int pos, unsigned n)
 {
@@ -71,13 +95,13 @@ gstring::gstring(unsigned n, char c)
 
 gstring::gstring(const gstring& s) : sv(s.sv->Clone()) {}
 
-gstring::~gstring() { delete sv; }
+gstring::~gstring() { release(sv); }
 
 gstring& gstring::operator=(const char* s)
 {
     // s may point into our own text: build the new buffer first
     str_val* fresh = make_buffer(s, unsigned(std::strlen(s)));
-    delete sv;
+    release(sv);
     sv = fresh;
     return *this;
 }
@@ -86,14 +110,16 @@ gstring& gstring::operator=(const gstring& s)
 {
     if (this != &s) {
         str_val* fresh = s.sv->Clone();
-        delete sv;
+        release(sv);
         sv = fresh;
     }
     return *this;
 }
 
-static void append_chars(str_val* sv, const char* s, unsigned n)
+static void append_chars(str_val*& sv, const char* s, unsigned n)
 {
+    if (sv == shared_empty())
+        sv = new str_val(30);
     unsigned old = unsigned(sv->Count());
     // callers pass a stable copy when s lies in our own buffer
     sv->Reserve(old + n + 1);

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 template <class T>
 class TAllocator
@@ -37,7 +38,7 @@ protected:
         int slots = capacity_for(unsigned(needed > grown ? needed : grown));
         T* fresh = new T[slots];
         for (int k = 0; k < n; ++k)
-            fresh[k] = block[k];
+            fresh[k] = std::move(block[k]);
         delete[] block;
         block = fresh;
         room = slots;
@@ -121,14 +122,22 @@ public:
         int i = this->count;
         T copy = x; // x may live inside the block that Grow replaces
         this->Grow(unsigned(i));
-        this->block[i] = copy;
+        this->block[i] = std::move(copy);
+        return i;
+    }
+    int Add(T&& x)
+    {
+        int i = this->count;
+        T taken(std::move(x)); // taken out before Grow may replace the block
+        this->Grow(unsigned(i));
+        this->block[i] = std::move(taken);
         return i;
     }
 
     int Remove(int i)
     {
         for (int j = i; j < this->count - 1; ++j)
-            this->block[j] = this->block[j + 1];
+            this->block[j] = std::move(this->block[j + 1]);
         --this->count;
         return i;
     }
@@ -252,10 +261,20 @@ public:
     gstring(const gstring& s, unsigned pos, unsigned n = npos);
     gstring(unsigned n, char c);
     gstring(const gstring& s);
+    // Takes over the text of s, which is left empty.
+    gstring(gstring&& s) noexcept;
     ~gstring();
 
     gstring& operator=(const char* s);
     gstring& operator=(const gstring& s);
+    // Takes over the text of s, which is left holding this one's old text.
+    gstring& operator=(gstring&& s) noexcept
+    {
+        str_val* mine = sv;
+        sv = s.sv;
+        s.sv = mine;
+        return *this;
+    }
     gstring& operator+=(const char* s);
     gstring& operator+=(const gstring& s);
     gstring& operator+=(char c);

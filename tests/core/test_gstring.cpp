@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "gstring.h"
 
@@ -176,6 +177,49 @@ TEST(GString, ConstructionAndCapacity)
     EXPECT_EQ(nineteen.Capacity(), 20);
     gstring part("abcdef", 2, 3);
     EXPECT_EQ(S(part), "cde");
+}
+
+// New empty strings share one buffer until written; none may see another's
+// text, and moving leaves the source empty and usable.
+TEST(GString, EmptyStringsStayIndependent)
+{
+    gstring a, b;
+    EXPECT_STREQ(a.CStr(), "");
+    a += "abc";
+    EXPECT_EQ(S(a), "abc");
+    EXPECT_EQ(b.Length(), 0u);
+    EXPECT_STREQ(b.CStr(), "");
+    b += 'x';
+    b += b;
+    EXPECT_EQ(S(b), "xx");
+    gstring c;
+    c += c.CStr(); // an empty C string from the shared buffer itself
+    EXPECT_TRUE(c.Empty());
+    EXPECT_EQ(c.Capacity(), 40);
+
+    gstring moved(std::move(a));
+    EXPECT_EQ(S(moved), "abc");
+    EXPECT_TRUE(a.Empty());
+    a += "again";
+    EXPECT_EQ(S(a), "again");
+    EXPECT_EQ(S(moved), "abc");
+    gstring target("old");
+    target = std::move(moved);
+    EXPECT_EQ(S(target), "abc");
+    moved = "reused";
+    EXPECT_EQ(S(moved), "reused");
+
+    TCStringArray list;
+    list.Add(gstring("first"));
+    gstring kept("kept");
+    list.Add(kept);
+    list.Add(gstring());
+    EXPECT_EQ(S(kept), "kept");
+    EXPECT_EQ(S(list[0]), "first");
+    EXPECT_TRUE(list[2].Empty());
+    list[2] += "filled";
+    EXPECT_EQ(S(list[2]), "filled");
+    EXPECT_TRUE(gstring().Empty());
 }
 
 TEST(GString, AppendAfterCStrAndSelfAppend)
