@@ -58,3 +58,54 @@ void get_bytes(std::istream& in, char* p, size_t n)
     if (!in.read(p, std::streamsize(n)))
         std::memset(p, 0, n);
 }
+
+namespace {
+
+// The value of n little-endian bytes; one copy on a little-endian machine.
+template <class T>
+T le_value(const unsigned char* b)
+{
+    T v;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    std::memcpy(&v, b, sizeof v);
+#else
+    uint64_t bits = 0;
+    for (size_t k = 0; k < sizeof v; ++k)
+        bits |= uint64_t(b[k]) << (8 * k);
+    if constexpr (sizeof v == 8) {
+        std::memcpy(&v, &bits, 8);
+    } else {
+        v = T(bits);
+    }
+#endif
+    return v;
+}
+
+} // namespace
+
+int16_t byte_reader::i16()
+{
+    int16_t v = int16_t(le_value<uint16_t>(at));
+    at += 2;
+    return v;
+}
+
+int32_t byte_reader::i32()
+{
+    int32_t v = int32_t(le_value<uint32_t>(at));
+    at += 4;
+    return v;
+}
+
+double byte_reader::f64()
+{
+    double v = le_value<double>(at);
+    at += 8;
+    return v;
+}
+
+void byte_reader::bytes(char* p, size_t n)
+{
+    std::memcpy(p, at, n);
+    at += n;
+}

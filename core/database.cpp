@@ -94,13 +94,17 @@ void TDataBase::open_database(QWidget* parent, const char* base_path)
         throw_error(base_path, "required file(s) does/do not exist");
     close_database(parent);
     try {
-        // The record files fetch texts while they load their indexes.
+        // The record files fetch texts while they load their indexes: the
+        // text store is opened first and read in one piece meanwhile.
         texts.open_file(jtx.CStr());
+        texts.begin_bulk_read();
         elements.open_file(elm.CStr());
         masters.open_file(mst.CStr());
         products.open_file(pmg.CStr());
+        texts.end_bulk_read();
     } catch (...) {
         // No half-open database stays behind a failure.
+        texts.end_bulk_read();
         close_files();
         throw;
     }

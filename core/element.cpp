@@ -1,6 +1,8 @@
 #include "element.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "binio.h"
 #include "cnum.h"
@@ -114,26 +116,54 @@ void TElement::check_index(int index) const
 
 void TElement::read_elm_record()
 {
-    valid = read_byte();
-    get_bytes(stream, trans_rec.NAME, NAME_LEN);
-    get_bytes(stream, trans_rec.SYMBOL, SYMBOL_LEN);
-    for (int k = 0; k < ELM_VALUE_COUNT; ++k)
-        read_value(trans_rec.values[k]);
-    read_value(trans_rec.V0);
-    read_value(trans_rec.S0);
-    read_value(trans_rec.CP0);
-    comment_key = get_i32(stream);
-    reference_key = get_i32(stream);
+    unsigned char bytes[ELM_RECORD_SIZE];
+    if (!read_bytes(bytes, sizeof bytes)) {
+        trans_rec.set_text(true, nullptr);
+        trans_rec.set_text(false, nullptr);
+        throw_error("read_veld_file", "record read error");
+    }
+    decode_elm_record(bytes);
+    read_elm_texts();
+}
+
+void TElement::decode_elm_record(const unsigned char* bytes, bool index_only)
+{
+    byte_reader in(bytes);
+    valid = in.byte();
+    in.bytes(trans_rec.NAME, NAME_LEN);
+    in.bytes(trans_rec.SYMBOL, SYMBOL_LEN);
+    if (index_only) {
+        in.skip(size_t(ELM_VALUE_COUNT + 3) * VALUE_SIZE);
+    } else {
+        for (int k = 0; k < ELM_VALUE_COUNT; ++k)
+            decode_value(in, trans_rec.values[k]);
+        decode_value(in, trans_rec.V0);
+        decode_value(in, trans_rec.S0);
+        decode_value(in, trans_rec.CP0);
+    }
+    comment_key = in.i32();
+    reference_key = in.i32();
     trans_rec.set_text(true, nullptr);
     trans_rec.set_text(false, nullptr);
-    error_if(!stream.good(), "read_veld_file", "record read error");
+}
 
-    if (comment_key > 0)
-        trans_rec.set_text(true,
-                           text_store().get_text(comment_key, K_ELEMENT, trans_rec.NAME, true));
-    if (reference_key > 0)
-        trans_rec.set_text(false,
-                           text_store().get_text(reference_key, K_ELEMENT, trans_rec.NAME, false));
+void TElement::read_elm_texts(bool keep)
+{
+    // Fetching a text also checks that the key belongs to this record.
+    TTXTdata& store = text_store();
+    if (comment_key > 0) {
+        if (keep)
+            trans_rec.set_text(true, store.get_text(comment_key, K_ELEMENT, trans_rec.NAME, true));
+        else
+            store.check_text(comment_key, K_ELEMENT, trans_rec.NAME, true);
+    }
+    if (reference_key > 0) {
+        if (keep)
+            trans_rec.set_text(false,
+                               store.get_text(reference_key, K_ELEMENT, trans_rec.NAME, false));
+        else
+            store.check_text(reference_key, K_ELEMENT, trans_rec.NAME, false);
+    }
 }
 
 void TElement::write_elm_record()
@@ -243,15 +273,23 @@ void TElement::load_index()
     error_if(header.appended < 0 ||
                  (size - FILE_HEADER_SIZE) / ELM_RECORD_SIZE < long(header.appended),
              "read_veld_file", "record read error");
-    for (int k = 0; k < header.appended; ++k) {
+    // The records are read in runs, front to back, rather than one seek and
+    // one read each.
+    std::vector<unsigned char> run;
+    for (int k = 0; k < header.appended;) {
+        int n = std::min(RECORDS_PER_READ, header.appended - k);
+        run.resize(size_t(n) * ELM_RECORD_SIZE);
         seek_to(at);
-        read_elm_record();
-        if (valid) {
-            names.Add(field_text(trans_rec.NAME, NAME_LEN));
-            symbols.Add(field_text(trans_rec.SYMBOL, SYMBOL_LEN));
-            offsets.Add(at);
+        error_if(!read_bytes(run.data(), run.size()), "read_veld_file", "record read error");
+        for (int j = 0; j < n; ++j, ++k, at += ELM_RECORD_SIZE) {
+            decode_elm_record(run.data() + size_t(j) * ELM_RECORD_SIZE, true);
+            read_elm_texts(false);
+            if (valid) {
+                names.Add(field_text(trans_rec.NAME, NAME_LEN));
+                symbols.Add(field_text(trans_rec.SYMBOL, SYMBOL_LEN));
+                offsets.Add(at);
+            }
         }
-        at += ELM_RECORD_SIZE;
     }
 }
 

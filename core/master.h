@@ -154,6 +154,12 @@ public:
 protected:
     // Throws unless the file is open and index names a listed record.
     void check_index(int index) const;
+    // The transfer record from a record's bytes (texts dropped), and its
+    // texts fetched by the keys just decoded (kept in the transfer record
+    // unless only checked). index_only decodes only what the index and the
+    // text checks need.
+    void decode_mst_record(const unsigned char* bytes, bool index_only = false);
+    void read_mst_texts(bool keep = true);
 };
 
 extern TMaster* master_file;

@@ -1,6 +1,8 @@
 #include "pmgdata.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "binio.h"
 #include "cnum.h"
@@ -122,34 +124,68 @@ void TPMGdata::check_index(int index) const
 
 void TPMGdata::read_pmg_record()
 {
-    valid = read_byte();
-    trans_rec.kind = get_i32(stream);
-    trans_rec.HKF_FLAG = char(read_byte());
-    get_bytes(stream, trans_rec.NAME, NAME_LEN);
-    get_bytes(stream, trans_rec.COMPOSITION, FORMULA_LEN);
-    for (int k = 0; k < VALUE_COUNT; ++k)
-        read_value(trans_rec.values[k]);
-    int count = get_i16(stream);
-    for (int k = 0; k < MAX_STOICH; ++k)
-        trans_rec.STOICH.coef[k] = get_f64(stream);
-    for (int k = 0; k < MAX_STOICH; ++k)
-        get_bytes(stream, trans_rec.STOICH.name[k], NAME_LEN);
-    comment_key = get_i32(stream);
-    reference_key = get_i32(stream);
+    unsigned char bytes[PMG_RECORD_SIZE];
+    if (!read_bytes(bytes, sizeof bytes)) {
+        trans_rec.set_text(true, nullptr);
+        trans_rec.set_text(false, nullptr);
+        throw_error("read_veld_file", "record read error");
+    }
+    decode_pmg_record(bytes);
+    read_pmg_texts();
+}
+
+void TPMGdata::decode_pmg_record(const unsigned char* bytes, bool index_only)
+{
+    byte_reader in(bytes);
+    valid = in.byte();
+    trans_rec.kind = in.i32();
+    trans_rec.HKF_FLAG = char(in.byte());
+    in.bytes(trans_rec.NAME, NAME_LEN);
+    int count;
+    if (index_only) {
+        // What the index needs: the name, the count (checked below) and the
+        // text keys.
+        in.skip(FORMULA_LEN + size_t(VALUE_COUNT) * VALUE_SIZE);
+        count = in.i16();
+        in.skip(MAX_STOICH * (8 + NAME_LEN));
+    } else {
+        in.bytes(trans_rec.COMPOSITION, FORMULA_LEN);
+        for (int k = 0; k < VALUE_COUNT; ++k)
+            decode_value(in, trans_rec.values[k]);
+        count = in.i16();
+        for (int k = 0; k < MAX_STOICH; ++k)
+            trans_rec.STOICH.coef[k] = in.f64();
+        for (int k = 0; k < MAX_STOICH; ++k)
+            in.bytes(trans_rec.STOICH.name[k], NAME_LEN);
+    }
+    comment_key = in.i32();
+    reference_key = in.i32();
     trans_rec.set_text(true, nullptr);
     trans_rec.set_text(false, nullptr);
-    error_if(!stream.good(), "read_veld_file", "record read error");
     // The count indexes the fixed term arrays: a damaged one must not.
     trans_rec.STOICH.count = 0;
     error_if(count < 0 || count > MAX_STOICH, "read_veld_file", "record read error");
     trans_rec.STOICH.count = short(count);
+}
 
-    if (comment_key > 0)
-        trans_rec.set_text(true, text_store().get_text(comment_key, trans_rec.kind,
-                                                       trans_rec.NAME, true));
-    if (reference_key > 0)
-        trans_rec.set_text(false, text_store().get_text(reference_key, trans_rec.kind,
-                                                        trans_rec.NAME, false));
+void TPMGdata::read_pmg_texts(bool keep)
+{
+    // Fetching a text also checks that the key belongs to this record.
+    TTXTdata& store = text_store();
+    if (comment_key > 0) {
+        if (keep)
+            trans_rec.set_text(true,
+                               store.get_text(comment_key, trans_rec.kind, trans_rec.NAME, true));
+        else
+            store.check_text(comment_key, trans_rec.kind, trans_rec.NAME, true);
+    }
+    if (reference_key > 0) {
+        if (keep)
+            trans_rec.set_text(
+                false, store.get_text(reference_key, trans_rec.kind, trans_rec.NAME, false));
+        else
+            store.check_text(reference_key, trans_rec.kind, trans_rec.NAME, false);
+    }
 }
 
 void TPMGdata::write_pmg_record()
@@ -271,18 +307,26 @@ void TPMGdata::load_index()
     error_if(header.appended < 0 ||
                  (size - FILE_HEADER_SIZE) / PMG_RECORD_SIZE < long(header.appended),
              "read_veld_file", "record read error");
-    for (int k = 0; k < header.appended; ++k) {
+    // The records are read in runs, front to back, rather than one seek and
+    // one read each.
+    std::vector<unsigned char> run;
+    for (int k = 0; k < header.appended;) {
+        int n = std::min(RECORDS_PER_READ, header.appended - k);
+        run.resize(size_t(n) * PMG_RECORD_SIZE);
         seek_to(at);
-        read_pmg_record();
-        if (valid) {
-            gstring name = field_text(trans_rec.NAME, NAME_LEN);
-            TCIntArray* list = kind_list(trans_rec.kind);
-            error_if(list == nullptr, name.CStr(), "invalid type of record");
-            int index = names.Add(name);
-            offsets.Add(at);
-            list->Add(index);
+        error_if(!read_bytes(run.data(), run.size()), "read_veld_file", "record read error");
+        for (int j = 0; j < n; ++j, ++k, at += PMG_RECORD_SIZE) {
+            decode_pmg_record(run.data() + size_t(j) * PMG_RECORD_SIZE, true);
+            read_pmg_texts(false);
+            if (valid) {
+                gstring name = field_text(trans_rec.NAME, NAME_LEN);
+                TCIntArray* list = kind_list(trans_rec.kind);
+                error_if(list == nullptr, name.CStr(), "invalid type of record");
+                int index = names.Add(std::move(name));
+                offsets.Add(at);
+                list->Add(index);
+            }
         }
-        at += PMG_RECORD_SIZE;
     }
 }
 

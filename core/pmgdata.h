@@ -87,6 +87,12 @@ public:
 
 protected:
     void check_index(int index) const;
+    // The transfer record from a record's bytes (texts dropped), and its
+    // texts fetched by the keys just decoded (kept in the transfer record
+    // unless only checked). index_only decodes only what the index and the
+    // text checks need.
+    void decode_pmg_record(const unsigned char* bytes, bool index_only = false);
+    void read_pmg_texts(bool keep = true);
 };
 
 extern TPMGdata* pmg_file;

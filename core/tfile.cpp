@@ -97,6 +97,20 @@ void TFile::write_value(const real_data_rec& r)
     put_f64(stream, r.value);
 }
 
+bool TFile::read_bytes(unsigned char* p, size_t n)
+{
+    if (stream.read(reinterpret_cast<char*>(p), std::streamsize(n)))
+        return true;
+    std::memset(p, 0, n);
+    return false;
+}
+
+void TFile::decode_value(byte_reader& in, real_data_rec& r)
+{
+    r.status = in.i32();
+    r.value = in.f64();
+}
+
 void TFile::create_file(const char* file_name)
 {
     open_stream(file_name, std::ios::trunc, "File creation error.");

@@ -11,12 +11,17 @@
 #include <cstdint>
 #include <fstream>
 
+#include "binio.h"
 #include "gstring.h"
 #include "terror.h"
 
 const int FILE_LABEL_SIZE = 40;
 const int FILE_HEADER_SIZE = 52;
 const int FILE_VERSION = 4;
+// Bytes of one value on disk: int32 status, then a double.
+const int VALUE_SIZE = 12;
+// Records read at once while an index loads.
+const int RECORDS_PER_READ = 64;
 
 // The header as it lies at offset 0 of every database file.
 struct file_header
@@ -59,6 +64,11 @@ protected:
     void write_byte(unsigned char b);
     void read_value(real_data_rec& r);
     void write_value(const real_data_rec& r);
+    // A whole record, or a run of records, at the current position in one
+    // read; false (and the bytes zeroed) when the file does not hold them.
+    bool read_bytes(unsigned char* p, size_t n);
+    // One value from a record read into memory.
+    static void decode_value(byte_reader& in, real_data_rec& r);
 
 public:
     TFile();

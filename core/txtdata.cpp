@@ -64,8 +64,58 @@ void TTXTdata::read_txt_record()
     }
 }
 
+void TTXTdata::read_txt_from_bulk(long at, bool keep)
+{
+    text.clear();
+    long size = long(bulk.size());
+    if (at < 0 || at + TXT_FIXED_SIZE > size) {
+        length = 0;
+        throw_error("read_veld_file", "record reading error.");
+    }
+    byte_reader in(reinterpret_cast<const unsigned char*>(bulk.data()) + at);
+    valid = in.byte();
+    in.bytes(owner, TXT_NAME_LEN);
+    owner_kind = in.i32();
+    comment_flag = in.byte();
+    length = in.i32();
+    // As read_txt_record: a length that runs past the end is a damaged record.
+    if (length < 0 || long(length) > size - (at + TXT_FIXED_SIZE)) {
+        length = 0;
+        throw_error("read_veld_file", "record reading error.");
+    }
+    if (length > 0 && keep) {
+        const char* from = bulk.data() + at + TXT_FIXED_SIZE;
+        text.assign(from, from + length);
+        text.push_back('\0');
+    }
+}
+
+void TTXTdata::begin_bulk_read()
+{
+    end_bulk_read();
+    if (!opened)
+        return;
+    long size = file_size();
+    seek_to(0);
+    bulk.resize(size_t(size > 0 ? size : 0));
+    if (size > 0 && !stream.read(bulk.data(), std::streamsize(size))) {
+        // Not readable in one piece: texts are read one by one as usual.
+        stream.clear();
+        std::vector<char>().swap(bulk);
+        return;
+    }
+    bulk_active = true;
+}
+
+void TTXTdata::end_bulk_read()
+{
+    bulk_active = false;
+    std::vector<char>().swap(bulk);
+}
+
 void TTXTdata::write_txt_record()
 {
+    end_bulk_read();
     length = text.empty() ? 0 : int(text.size() - 1);
     char byte = char(valid);
     put_bytes(stream, &byte, 1);
@@ -82,18 +132,32 @@ void TTXTdata::write_txt_record()
 
 const char* TTXTdata::get_text(int key, int kind, const char* owner_name, bool comment)
 {
+    fetch_text(key, kind, owner_name, comment, true);
+    return length > 0 ? text.data() : nullptr;
+}
+
+void TTXTdata::check_text(int key, int kind, const char* owner_name, bool comment)
+{
+    fetch_text(key, kind, owner_name, comment, false);
+}
+
+void TTXTdata::fetch_text(int key, int kind, const char* owner_name, bool comment, bool keep)
+{
     error_if(!opened, "read_veld_file", "file is not open");
     // Offsets below the header cannot start a text record.
     error_if(key < FILE_HEADER_SIZE, "read_veld_file", "record reading error.");
-    seek_to(key);
-    read_txt_record();
+    if (bulk_active) {
+        read_txt_from_bulk(key, keep);
+    } else {
+        seek_to(key);
+        read_txt_record();
+    }
 
-    gstring who = field_text(owner_name ? owner_name : "", TXT_NAME_LEN);
-    if (std::strncmp(owner, who.CStr(), TXT_NAME_LEN) != 0)
-        throw_error(who.CStr(), "Error record name");
+    const char* who = owner_name ? owner_name : "";
+    if (std::strncmp(owner, who, TXT_NAME_LEN) != 0)
+        throw_error(field_text(who, TXT_NAME_LEN).CStr(), "Error record name");
     if (owner_kind != kind || comment_flag != (comment ? 1 : 0))
-        throw_error(who.CStr(), "Error record type");
-    return length > 0 ? text.data() : nullptr;
+        throw_error(field_text(who, TXT_NAME_LEN).CStr(), "Error record type");
 }
 
 int TTXTdata::put_text(const char* t, int kind, const char* owner_name, bool comment, int& key)

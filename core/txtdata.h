@@ -36,8 +36,25 @@ public:
     // The stored text of key, checked against its owner; null when the
     // stored text is empty. Valid until the next operation on the store.
     const char* get_text(int key, int kind, const char* owner_name, bool comment);
+    // The same checks as get_text, with the same errors, where the text
+    // itself is not wanted.
+    void check_text(int key, int kind, const char* owner_name, bool comment);
     // Stores a record's text; returns the new key, also left in key.
     int put_text(const char* t, int kind, const char* owner_name, bool comment, int& key);
+
+    // While the record files load their indexes, the whole store is read
+    // once into memory and get_text reads from there instead of seeking for
+    // every text. Any write ends it, and so does end_bulk_read.
+    void begin_bulk_read();
+    void end_bulk_read();
+
+private:
+    std::vector<char> bulk; // the store's bytes during a bulk read
+    bool bulk_active = false;
+    // read_txt_record for the record at offset at, from the bulk bytes;
+    // the text itself only when keep.
+    void read_txt_from_bulk(long at, bool keep);
+    void fetch_text(int key, int kind, const char* owner_name, bool comment, bool keep);
 };
 
 extern TTXTdata* txt_file;

@@ -2,6 +2,10 @@
 // generated database of a few thousand records they must give exactly the
 // answers of a plain scan of the name list in index order, also after
 // deletions, additions, a reopen and with duplicate names in a file.
+//
+// Opening reads the record files in runs and the text store in one piece;
+// it must still check every text key of every record, live or deleted, as
+// reading each record does, and fail with the same errors.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -137,12 +141,8 @@ TEST_F(LookupScale, DuplicateNamesGiveTheFirstInIndexOrder)
     std::vector<unsigned char> bytes = dbtest::read_file(file(".mst"));
     std::vector<unsigned char> first(bytes.begin() + 52, bytes.begin() + 52 + MST_RECORD_SIZE);
     bytes.insert(bytes.end(), first.begin(), first.end());
-    for (int at : {44, 48}) { // both header counts, little-endian
-        unsigned v = unsigned(bytes[size_t(at)]) | unsigned(bytes[size_t(at) + 1]) << 8;
-        ++v;
-        bytes[size_t(at)] = static_cast<unsigned char>(v & 0xff);
-        bytes[size_t(at) + 1] = static_cast<unsigned char>(v >> 8);
-    }
+    for (size_t at : {44, 48}) // both header counts
+        dbtest::put_i32_at(bytes, at, dbtest::i32_at(bytes, at) + 1);
     dbtest::write_file(file(".mst"), bytes);
     db.open_database(nullptr, base.c_str());
 
@@ -154,4 +154,101 @@ TEST_F(LookupScale, DuplicateNamesGiveTheFirstInIndexOrder)
     db.masters.delete_mst_record(0);
     EXPECT_EQ(db.masters.find_mst_record(name), last - 1);
     expect_same_answers();
+}
+
+namespace {
+
+// Offsets of the two text keys in each kind of record.
+const size_t ELM_KEYS = 108, MST_KEYS = 1015, PMG_KEYS = 1018;
+
+class OpenChecksTexts : public DbFixture
+{
+protected:
+    void SetUp() override
+    {
+        DbFixture::SetUp();
+        add_element("Hydrogen", "H");
+        db.elements.get_elm_record(0);
+        db.elements.edit_rec.set_text(true, "element comment");
+        db.elements.update_elm_record(0);
+        add_master("H+", 'P', {}, "master comment", "master reference");
+        add_master("Na+", 'P', {}, nullptr, "Na reference");
+        add_pmg("NaOH", 2, {"Na+"}, "product comment");
+        add_pmg("Gone", 3, {"Na+"}, "to be deleted");
+        add_pmg("H2O(g)", 4, {"H+"}, "gas comment");
+        db.products.delete_pmg_record(db.products.find_pmg_record("Gone"));
+        db.close_database(nullptr);
+    }
+
+    // Offset of record k of a file of records of the given size.
+    static size_t record(int k, int size) { return size_t(FILE_HEADER_SIZE + k * size); }
+
+    int32_t key_at(const char* ext, size_t at)
+    {
+        return dbtest::i32_at(dbtest::read_file(file(ext)), at);
+    }
+};
+
+} // namespace
+
+TEST_F(OpenChecksTexts, SoundDatabaseOpensWithEveryText)
+{
+    db.open_database(nullptr, base.c_str());
+    db.elements.get_elm_record(0);
+    EXPECT_STREQ(db.elements.edit_rec.COMMENT, "element comment");
+    db.masters.get_mst_record(0);
+    EXPECT_STREQ(db.masters.edit_rec.REFERENCE, "master reference");
+    db.products.get_pmg_record(1);
+    EXPECT_STREQ(db.products.edit_rec.COMMENT, "gas comment");
+    // The store is written again after the open: no stale copy is read.
+    db.products.edit_rec.set_text(true, "a longer gas comment than before");
+    db.products.update_pmg_record(1);
+    db.products.get_pmg_record(1);
+    EXPECT_STREQ(db.products.edit_rec.COMMENT, "a longer gas comment than before");
+    reopen();
+    db.products.get_pmg_record(1);
+    EXPECT_STREQ(db.products.edit_rec.COMMENT, "a longer gas comment than before");
+}
+
+TEST_F(OpenChecksTexts, BadTextKeysFailTheOpenAsAnyRead)
+{
+    const int32_t na_reference = key_at(".mst", record(1, MST_RECORD_SIZE) + MST_KEYS + 4);
+    const int32_t naoh_comment = key_at(".pmg", record(0, PMG_RECORD_SIZE) + PMG_KEYS);
+    const long store_size = dbtest::file_length(file(".jtx"));
+    struct Case
+    {
+        const char* what;
+        const char* ext;
+        size_t at;
+        int32_t key;
+        const char* context;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"another record's text", ".pmg", record(2, PMG_RECORD_SIZE) + PMG_KEYS, naoh_comment,
+         "H2O(g)", "Error record name"},
+        {"a reference where a comment is", ".mst", record(1, MST_RECORD_SIZE) + MST_KEYS,
+         na_reference, "Na+", "Error record type"},
+        {"a key past the end of the store", ".elm", record(0, ELM_RECORD_SIZE) + ELM_KEYS,
+         int32_t(store_size + 10), "read_veld_file", "record reading error."},
+        {"a key inside the header", ".elm", record(0, ELM_RECORD_SIZE) + ELM_KEYS + 4, 10,
+         "read_veld_file", "record reading error."},
+        {"a deleted record's key", ".pmg", record(1, PMG_RECORD_SIZE) + PMG_KEYS, naoh_comment,
+         "Gone", "Error record name"},
+    };
+    const std::string name = file(".jtx");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<unsigned char> saved = dbtest::read_file(file(c.ext));
+        dbtest::patch_i32(file(c.ext), c.at, c.key);
+        EXPECT_TERROR(db.open_database(nullptr, base.c_str()), c.context, c.message);
+        EXPECT_FALSE(db.database_is_open());
+        dbtest::write_file(file(c.ext), saved);
+    }
+    // A text whose length runs past the end of the store.
+    std::vector<unsigned char> store = dbtest::read_file(name);
+    dbtest::put_i32_at(store, size_t(naoh_comment) + 36, 1 << 30);
+    dbtest::write_file(name, store);
+    EXPECT_TERROR(db.open_database(nullptr, base.c_str()), "read_veld_file",
+                  "record reading error.");
 }
