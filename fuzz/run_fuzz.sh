@@ -9,7 +9,7 @@ build=$(cd "${1:?build dir}" && pwd)
 seconds=${2:-120}
 parallel=${3:-4}
 shift 3 || true
-src=$(cd "$(dirname "$0")" && pwd)
+src=${VELDRIX_FUZZ_SRC:-$(cd "$(dirname "$0")" && pwd)}
 
 if [ $# -gt 0 ]; then
   targets="$*"
