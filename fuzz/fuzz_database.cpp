@@ -14,21 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "backup.h"
+#include "check.h"
 #include "database.h"
+#include "formatstate.h"
 #include "fuzz_common.h"
 #include "terror.h"
 #include "units.h"
-
-// The parts of the core that have landed (see CMakeLists.txt).
-#ifdef FUZZ_HAVE_CHECK
-#include "check.h"
-#endif
-#ifdef FUZZ_HAVE_BACKUP
-#include "backup.h"
-#endif
-#ifdef FUZZ_HAVE_SCRIPT
-#include "formatstate.h"
-#endif
 
 namespace {
 
@@ -70,19 +62,14 @@ void read_every_record(File& file, Get get)
 
 void exercise(TDataBase& db, const std::string& dir)
 {
-    (void)dir;
     read_every_record(db.elements, [&](int i) { db.elements.get_elm_record(i); });
     read_every_record(db.masters, [&](int i) {
         db.masters.get_mst_record(i);
-#ifdef FUZZ_HAVE_CHECK
         calc_mst_record(true);
-#endif
     });
     read_every_record(db.products, [&](int i) {
         db.products.get_pmg_record(i);
-#ifdef FUZZ_HAVE_CHECK
         calc_pmg_record(true);
-#endif
     });
     // The kind lists name live records, each once.
     int n = db.products.record_count();
@@ -96,13 +83,10 @@ void exercise(TDataBase& db, const std::string& dir)
             require(++seen[size_t(index)] == 1);
         }
     }
-#ifdef FUZZ_HAVE_BACKUP
     try {
         write_backup(db, nullptr, (dir + "/out.backup").c_str());
     } catch (const TError&) {
     }
-#endif
-#ifdef FUZZ_HAVE_SCRIPT
     {
         std::string script = dir + "/all.script";
         std::string text = "OUTDEV FILE " + dir + "/out.txt\n"
@@ -115,7 +99,6 @@ void exercise(TDataBase& db, const std::string& dir)
         } catch (const TError&) {
         }
     }
-#endif
 }
 
 } // namespace
