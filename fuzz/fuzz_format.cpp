@@ -22,6 +22,10 @@ void write_items(const TFormat& f, std::ostream& os)
     for (int i = 0; i < f.item_count(); ++i) {
         const format_rec& r = f.item(i);
         (void)r.format_item_text();
+        // A repeat count may give thousands of like items: the first ones
+        // show every writer.
+        if (i >= 64)
+            continue;
         try {
             switch (r.get_type()) {
             case FMT_REAL:
