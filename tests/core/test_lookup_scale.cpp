@@ -8,10 +8,10 @@
 // reading each record does, and fail with the same errors.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "backup.h"
 #include "db_fixture.h"
 #include "generator.h"
 
@@ -35,22 +35,20 @@ protected:
     void SetUp() override
     {
         DbFixture::SetUp();
-        std::ostringstream text;
         GenOptions options;
         options.records = 3000;
         options.seed = 99;
-        gen = generate_backup(text, options);
-
-        for (size_t k = 0; k < gen.element_names.size(); ++k)
-            add_element(gen.element_names[k].c_str(), gen.element_symbols[k].c_str());
-        for (const std::string& m : gen.master_names)
-            add_master(m.c_str());
+        std::string text = tmp.path("generated.txt");
+        ASSERT_TRUE(generate_backup_file(text.c_str(), options, &gen));
+        // The generated backup is sound as a whole: every record is stored.
+        backup_result read = read_backup(db, nullptr, text.c_str());
+        global_units.set_units(true, true);
+        ASSERT_TRUE(read.skipped.empty()) << dbtest::S(read.skipped[0].name) << ": "
+                                          << dbtest::S(read.skipped[0].reason);
+        ASSERT_EQ(db.elements.record_count(), long(gen.element_names.size()));
+        ASSERT_EQ(db.masters.record_count(), long(gen.master_names.size()));
+        ASSERT_EQ(db.products.record_count(), long(gen.pmg_names.size()));
         add_master(LONG_NAME);
-        // Every product names a master, so deleting masters cascades.
-        for (size_t k = 0; k < gen.pmg_names.size(); ++k) {
-            const std::string& m = gen.master_names[k % gen.master_names.size()];
-            add_pmg(gen.pmg_names[k].c_str(), 2 + int(k % 3), {m.c_str()});
-        }
     }
 
     // Every name the generator made, with variants that must not match or
