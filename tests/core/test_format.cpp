@@ -7,28 +7,11 @@
 #include <vector>
 
 #include "format.h"
+#include "script_util.h"
 #include "terror.h"
 
-namespace {
-
-std::string S(const gstring& g)
-{
-    return std::string(g.CStr(), g.Length());
-}
-
-// The items of a format as their item texts, joined by "|".
-std::string item_texts(const TFormat& f)
-{
-    std::string out;
-    for (int i = 0; i < f.item_count(); i++) {
-        if (i)
-            out += "|";
-        out += S(f.item(i).format_item_text());
-    }
-    return out;
-}
-
-} // namespace
+using scripttest::item_texts;
+using scripttest::S;
 
 // ---------------------------------------------------------------------------
 // The grammar: format texts and the items they give, or their errors.

@@ -8,27 +8,15 @@
 #include <unistd.h>
 
 #include "formatstate.h"
+#include "script_util.h"
 #include "scripted_seam.h"
 #include "terror.h"
 #include "units.h"
 
+using scripttest::item_texts;
+using scripttest::S;
+
 namespace {
-
-std::string S(const gstring& g)
-{
-    return std::string(g.CStr(), g.Length());
-}
-
-std::string item_texts(const TFormat& f)
-{
-    std::string out;
-    for (int i = 0; i < f.item_count(); i++) {
-        if (i)
-            out += "|";
-        out += S(f.item(i).format_item_text());
-    }
-    return out;
-}
 
 std::string names(const TFormatState& st)
 {
@@ -65,32 +53,15 @@ struct Script : ::testing::Test
 
     std::string path(const char* name) const { return dir + "/" + name; }
 
-    void run(const std::string& text)
-    {
-        const std::string p = path("script.txt");
-        std::ofstream(p, std::ios::binary) << text;
-        st.run_script(nullptr, p.c_str());
-    }
+    void run(const std::string& text) { scripttest::run_script_text(st, path("script.txt"), text); }
 
     // The error the script stops with.
     std::pair<std::string, std::string> fails(const std::string& text)
     {
-        try {
-            run(text);
-        } catch (const TError& e) {
-            return {S(e.context), S(e.message)};
-        }
-        ADD_FAILURE() << "no error for: " << text;
-        return {};
+        return scripttest::script_error(st, path("script.txt"), text);
     }
 
-    std::string output()
-    {
-        std::ifstream in(path("out.txt"), std::ios::binary);
-        std::ostringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
+    std::string output() { return scripttest::file_text(path("out.txt")); }
 };
 
 } // namespace

@@ -12,17 +12,15 @@
 #include "database.h"
 #include "formatstate.h"
 #include "keywords.h"
+#include "script_util.h"
 #include "scripted_seam.h"
 #include "terror.h"
 #include "typeinfo.h"
 #include "units.h"
 
-namespace {
+using scripttest::S;
 
-std::string S(const gstring& g)
-{
-    return std::string(g.CStr(), g.Length());
-}
+namespace {
 
 struct term
 {
@@ -134,31 +132,14 @@ struct Write : ::testing::Test
         pmg_file->add_pmg_record();
     }
 
-    void run(const std::string& text)
-    {
-        const std::string p = path("script.txt");
-        std::ofstream(p, std::ios::binary) << text;
-        st.run_script(nullptr, p.c_str());
-    }
+    void run(const std::string& text) { scripttest::run_script_text(st, path("script.txt"), text); }
 
     std::pair<std::string, std::string> fails(const std::string& text)
     {
-        try {
-            run(text);
-        } catch (const TError& e) {
-            return {S(e.context), S(e.message)};
-        }
-        ADD_FAILURE() << "no error for: " << text;
-        return {};
+        return scripttest::script_error(st, path("script.txt"), text);
     }
 
-    std::string output()
-    {
-        std::ifstream in(path("out.txt"), std::ios::binary);
-        std::ostringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
+    std::string output() { return scripttest::file_text(path("out.txt")); }
 
     // Runs a script on an empty output file and returns what it wrote.
     std::string written(const std::string& script)
