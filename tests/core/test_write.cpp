@@ -95,13 +95,13 @@ struct Write : ::testing::Test
         element_file->add_elm_record();
     }
 
+    // Resets a master or product record and fills what both kinds have.
     // Values in internal units (joules).
-    void add_master(const char* name, const char* comp, char flag, value_list values,
-                    std::initializer_list<term> terms, const char* comment, const char* reference)
+    template <class Record>
+    static void fill_species(Record& r, const char* name, const char* comp, value_list values,
+                             std::initializer_list<term> terms)
     {
-        master_rec& r = master_file->edit_rec;
         r.reset();
-        r.PS_FLAG = flag;
         bounded_copy(r.NAME, NAME_LEN, name);
         bounded_copy(r.COMPOSITION, FORMULA_LEN, comp);
         for (const auto& v : values)
@@ -110,6 +110,14 @@ struct Write : ::testing::Test
             bounded_copy(r.STOICH.name[r.STOICH.count], NAME_LEN, t.name);
             r.STOICH.coef[r.STOICH.count++] = t.coef;
         }
+    }
+
+    void add_master(const char* name, const char* comp, char flag, value_list values,
+                    std::initializer_list<term> terms, const char* comment, const char* reference)
+    {
+        master_rec& r = master_file->edit_rec;
+        fill_species(r, name, comp, values, terms);
+        r.PS_FLAG = flag;
         r.set_text(true, comment);
         r.set_text(false, reference);
         master_file->add_mst_record();
@@ -119,16 +127,8 @@ struct Write : ::testing::Test
                  std::initializer_list<term> terms)
     {
         pmg_rec& r = pmg_file->edit_rec;
-        r.reset();
+        fill_species(r, name, comp, values, terms);
         r.kind = kind;
-        bounded_copy(r.NAME, NAME_LEN, name);
-        bounded_copy(r.COMPOSITION, FORMULA_LEN, comp);
-        for (const auto& v : values)
-            r.value(v.first) = real_data_rec(1, v.second);
-        for (const term& t : terms) {
-            bounded_copy(r.STOICH.name[r.STOICH.count], NAME_LEN, t.name);
-            r.STOICH.coef[r.STOICH.count++] = t.coef;
-        }
         pmg_file->add_pmg_record();
     }
 

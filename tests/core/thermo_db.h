@@ -50,6 +50,17 @@ inline void put_reaction(stoich_rec& s, const Reaction& reaction)
     }
 }
 
+// Fills what master and product records have alike.
+template <class Record>
+void fill_species(Record& rec, const char* name, const char* formula,
+                  const std::vector<Value>& values, const Reaction& reaction)
+{
+    bounded_copy(rec.NAME, NAME_LEN, name);
+    bounded_copy(rec.COMPOSITION, FORMULA_LEN, formula);
+    put_values(rec, values);
+    put_reaction(rec.STOICH, reaction);
+}
+
 class ThermoDb
 {
 public:
@@ -92,11 +103,8 @@ public:
     {
         TMaster& m = db.masters;
         m.clear_mst_record(false);
-        bounded_copy(m.edit_rec.NAME, NAME_LEN, name);
-        bounded_copy(m.edit_rec.COMPOSITION, FORMULA_LEN, formula);
+        fill_species(m.edit_rec, name, formula, values, reaction);
         m.edit_rec.PS_FLAG = ps_flag;
-        put_values(m.edit_rec, values);
-        put_reaction(m.edit_rec.STOICH, reaction);
         return m.edit_rec;
     }
 
@@ -113,11 +121,8 @@ public:
     {
         TPMGdata& p = db.products;
         p.clear_pmg_record(false);
-        bounded_copy(p.edit_rec.NAME, NAME_LEN, name);
-        bounded_copy(p.edit_rec.COMPOSITION, FORMULA_LEN, formula);
+        fill_species(p.edit_rec, name, formula, values, reaction);
         p.edit_rec.kind = kind;
-        put_values(p.edit_rec, values);
-        put_reaction(p.edit_rec.STOICH, reaction);
         return p.edit_rec;
     }
 
