@@ -268,6 +268,19 @@ struct Backup : ::testing::Test
         }
     }
 
+    // What master and product records have alike: the HKF flag, formula,
+    // entered values, stoichiometry and texts.
+    template <class Record>
+    static void expect_same_species(const Record& a, const Record& b, const std::string& who)
+    {
+        EXPECT_EQ(a.HKF_FLAG, b.HKF_FLAG) << who;
+        EXPECT_EQ(field(a.COMPOSITION, FORMULA_LEN), field(b.COMPOSITION, FORMULA_LEN)) << who;
+        expect_same_entered(a.values, b.values, VALUE_COUNT, who);
+        expect_same_stoich(a.STOICH, b.STOICH, who);
+        expect_same_text(a.COMMENT, b.COMMENT, who);
+        expect_same_text(a.REFERENCE, b.REFERENCE, who);
+    }
+
     // Every record of before is in the open database with the same entered
     // values, flags, formula, stoichiometry and texts.
     void expect_database_holds(const Snapshot& before)
@@ -294,12 +307,7 @@ struct Backup : ::testing::Test
             db.masters.get_mst_record(i);
             const master_rec& b = db.masters.edit_rec;
             EXPECT_EQ(a.PS_FLAG, b.PS_FLAG) << who;
-            EXPECT_EQ(a.HKF_FLAG, b.HKF_FLAG) << who;
-            EXPECT_EQ(field(a.COMPOSITION, FORMULA_LEN), field(b.COMPOSITION, FORMULA_LEN)) << who;
-            expect_same_entered(a.values, b.values, VALUE_COUNT, who);
-            expect_same_stoich(a.STOICH, b.STOICH, who);
-            expect_same_text(a.COMMENT, b.COMMENT, who);
-            expect_same_text(a.REFERENCE, b.REFERENCE, who);
+            expect_same_species(a, b, who);
         }
         for (const pmg_rec& a : before.products) {
             std::string who = field(a.NAME, NAME_LEN);
@@ -308,12 +316,7 @@ struct Backup : ::testing::Test
             db.products.get_pmg_record(i);
             const pmg_rec& b = db.products.edit_rec;
             EXPECT_EQ(a.kind, b.kind) << who;
-            EXPECT_EQ(a.HKF_FLAG, b.HKF_FLAG) << who;
-            EXPECT_EQ(field(a.COMPOSITION, FORMULA_LEN), field(b.COMPOSITION, FORMULA_LEN)) << who;
-            expect_same_entered(a.values, b.values, VALUE_COUNT, who);
-            expect_same_stoich(a.STOICH, b.STOICH, who);
-            expect_same_text(a.COMMENT, b.COMMENT, who);
-            expect_same_text(a.REFERENCE, b.REFERENCE, who);
+            expect_same_species(a, b, who);
         }
     }
 
