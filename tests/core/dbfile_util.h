@@ -14,14 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "gstring_text.h"
 #include "terror.h"
 
 namespace dbtest {
 
-inline std::string S(const gstring& g)
-{
-    return std::string(g.CStr(), g.Length());
-}
+using testutil::S;
 
 // A directory of its own for one test, removed with the object.
 class TempDir

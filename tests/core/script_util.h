@@ -12,14 +12,12 @@
 
 #include "format.h"
 #include "formatstate.h"
+#include "gstring_text.h"
 #include "terror.h"
 
 namespace scripttest {
 
-inline std::string S(const gstring& g)
-{
-    return std::string(g.CStr(), g.Length());
-}
+using testutil::S;
 
 // The items of a format as their item texts, joined by "|".
 inline std::string item_texts(const TFormat& f)

@@ -13,16 +13,14 @@
 #include "backup.h"
 #include "cnum.h"
 #include "database.h"
+#include "gstring_text.h"
 #include "keywords.h"
 #include "scripted_seam.h"
 #include "units.h"
 
 namespace {
 
-std::string S(const gstring& g)
-{
-    return std::string(g.CStr(), g.Length());
-}
+using testutil::S;
 
 std::string field(const char* f, size_t width)
 {

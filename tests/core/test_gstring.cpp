@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "gstring.h"
+#include "gstring_text.h"
 
 namespace {
 
@@ -17,10 +18,7 @@ struct Counted
 };
 int Counted::alive = 0;
 
-std::string S(const gstring& g)
-{
-    return std::string(g.CStr(), g.Length());
-}
+using testutil::S;
 
 } // namespace
 

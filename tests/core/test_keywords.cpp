@@ -3,14 +3,12 @@
 #include <cstring>
 #include <sstream>
 
+#include "gstring_text.h"
 #include "keywords.h"
 #include "terror.h"
 
 namespace {
-std::string S(const gstring& g)
-{
-    return std::string(g.CStr(), g.Length());
-}
+using testutil::S;
 
 std::string error_message(std::istream& in)
 {

@@ -6,14 +6,10 @@
 #include <sstream>
 
 #include "cnum.h"
+#include "gstring_text.h"
 #include "terror.h"
 
-namespace {
-std::string S(const gstring& g)
-{
-    return std::string(g.CStr(), g.Length());
-}
-} // namespace
+using testutil::S;
 
 TEST(Errors, ThrowAndErrorIf)
 {

@@ -1,13 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "gstring_text.h"
 #include "keywords.h"
 #include "typeinfo.h"
 
 namespace {
-std::string S(const gstring& g)
-{
-    return std::string(g.CStr(), g.Length());
-}
+using testutil::S;
 struct FieldTable : ::testing::Test
 {
     void SetUp() override { build_field_table(); }

@@ -2,15 +2,13 @@
 
 #include <sstream>
 
+#include "gstring_text.h"
 #include "keywords.h"
 #include "scripted_seam.h"
 #include "units.h"
 
 namespace {
-std::string S(const gstring& g)
-{
-    return std::string(g.CStr(), g.Length());
-}
+using testutil::S;
 
 // Every test starts and ends in kilojoules.
 struct Units : ::testing::Test

@@ -15,6 +15,7 @@
 
 #include "cnum.h"
 #include "database.h"
+#include "gstring_text.h"
 #include "keywords.h"
 
 namespace thermotest {
@@ -29,10 +30,7 @@ struct Value
 
 typedef std::vector<std::pair<double, const char*>> Reaction;
 
-inline std::string S(const gstring& g)
-{
-    return std::string(g.CStr(), g.Length());
-}
+using testutil::S;
 
 template <class Record>
 void put_values(Record& rec, const std::vector<Value>& values)
