@@ -6,15 +6,13 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "cnum.h"
 #include "database.h"
+#include "dbfile_util.h"
 #include "gstring_text.h"
 #include "keywords.h"
 
@@ -61,24 +59,14 @@ void fill_species(Record& rec, const char* name, const char* formula,
 
 class ThermoDb
 {
+    // Made before the database and removed after it.
+    dbtest::TempDir tmp;
+
 public:
     TDataBase db;
 
-    ThermoDb()
-    {
-        static int serial = 0;
-        dir = std::filesystem::path(::testing::TempDir())
-              / ("veldrix_thermo_" + std::to_string(::getpid()) + "_" + std::to_string(++serial));
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        db.create_database(nullptr, (dir / "db").string().c_str());
-    }
-    ~ThermoDb()
-    {
-        db.close_database(nullptr);
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
+    ThermoDb() { db.create_database(nullptr, tmp.path("db").c_str()); }
+    ~ThermoDb() { db.close_database(nullptr); }
     ThermoDb(const ThermoDb&) = delete;
     ThermoDb& operator=(const ThermoDb&) = delete;
 
@@ -123,9 +111,6 @@ public:
         p.edit_rec.kind = kind;
         return p.edit_rec;
     }
-
-private:
-    std::filesystem::path dir;
 };
 
 } // namespace thermotest
