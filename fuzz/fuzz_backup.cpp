@@ -42,12 +42,6 @@ const char BASE_TEXT[] =
     "GAS H2O(g)\n COMPOSITION H2O\n LGK25 1.5\n DHR -44\n STOICH\n +1.0 H2O\n ENDST\nENDDATA\n"
     "ENDDATA \n\n";
 
-void require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
 // Remembers the names it was asked about and answered yes.
 class RecordingSeam : public FuzzSeam
 {

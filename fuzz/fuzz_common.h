@@ -5,9 +5,18 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "window_seam.h"
+
+// Stops the target when an invariant breaks: the fuzzer reports the abort
+// as a crash with the input that caused it.
+inline void require(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
 
 // A folder of this process's own under the temporary folder, created on
 // first use and removed at exit.

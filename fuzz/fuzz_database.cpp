@@ -27,12 +27,6 @@ namespace {
 const std::string FILE_SEPARATOR = "\n--VELDRIX-FILE--\n";
 const char* const EXTENSIONS[4] = {".jtx", ".elm", ".mst", ".pmg"};
 
-void require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
 std::string read_all(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);

@@ -17,12 +17,6 @@
 
 namespace {
 
-void require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
 const char ELEMENTS[] =
     "ELEMENT Hydrogen SYMBOL H ATOMIC_MASS 1.008 VALENCE 1 S0 65.34 CP0 14.42 ENDDATA\n"
     "ELEMENT Carbon SYMBOL C ATOMIC_MASS 12.011 VALENCE 4 S0 5.74 CP0 8.52 ENDDATA\n"

@@ -26,12 +26,6 @@
 
 namespace {
 
-void require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
 const char DATABASE[] =
     "UNITS JOULES KILO\n"
     "ELEMENT Hydrogen SYMBOL H ATOMIC_NO 1 ATOMIC_MASS 1.008 VALENCE 1 S0 65.34 CP0 14.42\n"
