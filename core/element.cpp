@@ -1,8 +1,6 @@
 #include "element.h"
 
-#include <algorithm>
 #include <cstring>
-#include <vector>
 
 #include "binio.h"
 #include "cnum.h"
@@ -89,9 +87,8 @@ const real_data_rec* element_rec::value(int id) const
 // ---- TElement ---------------------------------------------------------------
 
 TElement::TElement()
-    : editor(nullptr), picker(nullptr), valid(0), comment_key(0), reference_key(0), current(-1)
+    : TRecordFile("VELDRIX ELEMENT FILE"), editor(nullptr), picker(nullptr)
 {
-    class_label = "VELDRIX ELEMENT FILE";
     reset_header();
 }
 
@@ -101,35 +98,12 @@ TElement::~TElement()
 
 void TElement::reset_header()
 {
-    TFile::reset_header();
-    names.Clear();
-    name_index.invalidate();
+    TRecordFile::reset_header();
     symbols.Clear();
-    offsets.Clear();
-    current = -1;
 }
 
-void TElement::check_index(int index) const
+bool TElement::decode_fields(byte_reader& in, bool index_only)
 {
-    check_record_index(index, names.Count());
-}
-
-void TElement::read_elm_record()
-{
-    unsigned char bytes[ELM_RECORD_SIZE];
-    if (!read_bytes(bytes, sizeof bytes)) {
-        trans_rec.set_text(true, nullptr);
-        trans_rec.set_text(false, nullptr);
-        throw_error("read_veld_file", "record read error");
-    }
-    decode_elm_record(bytes);
-    read_elm_texts();
-}
-
-void TElement::decode_elm_record(const unsigned char* bytes, bool index_only)
-{
-    byte_reader in(bytes);
-    valid = in.byte();
     in.bytes(trans_rec.NAME, NAME_LEN);
     in.bytes(trans_rec.SYMBOL, SYMBOL_LEN);
     if (index_only) {
@@ -141,37 +115,11 @@ void TElement::decode_elm_record(const unsigned char* bytes, bool index_only)
         decode_value(in, trans_rec.S0);
         decode_value(in, trans_rec.CP0);
     }
-    comment_key = in.i32();
-    reference_key = in.i32();
-    trans_rec.set_text(true, nullptr);
-    trans_rec.set_text(false, nullptr);
+    return true;
 }
 
-void TElement::read_elm_texts(bool keep)
+void TElement::write_fields()
 {
-    // Fetching a text also checks that the key belongs to this record.
-    TTXTdata& store = text_store();
-    if (comment_key > 0) {
-        if (keep)
-            trans_rec.set_text(true, store.get_text(comment_key, K_ELEMENT, trans_rec.NAME, true));
-        else
-            store.check_text(comment_key, K_ELEMENT, trans_rec.NAME, true);
-    }
-    if (reference_key > 0) {
-        if (keep)
-            trans_rec.set_text(false,
-                               store.get_text(reference_key, K_ELEMENT, trans_rec.NAME, false));
-        else
-            store.check_text(reference_key, K_ELEMENT, trans_rec.NAME, false);
-    }
-}
-
-void TElement::write_elm_record()
-{
-    // The texts go first, so that the record carries their new keys.
-    trans_rec.put_texts(K_ELEMENT, trans_rec.NAME, comment_key, reference_key);
-
-    write_byte(valid);
     put_bytes(stream, trans_rec.NAME, NAME_LEN);
     put_bytes(stream, trans_rec.SYMBOL, SYMBOL_LEN);
     for (int k = 0; k < ELM_VALUE_COUNT; ++k)
@@ -179,24 +127,11 @@ void TElement::write_elm_record()
     write_value(trans_rec.V0);
     write_value(trans_rec.S0);
     write_value(trans_rec.CP0);
-    put_i32(stream, comment_key);
-    put_i32(stream, reference_key);
-    stream.flush();
-    error_if(!stream.good(), "write_veld_file", "record write error");
 }
 
-void TElement::get_elm_record(int index)
+int TElement::text_kind() const
 {
-    check_index(index);
-    seek_to(offsets[index]);
-    read_elm_record();
-    edit_rec = trans_rec;
-    current = index;
-}
-
-int TElement::find_elm_record(const char* name) const
-{
-    return name_index.find(names, name);
+    return K_ELEMENT;
 }
 
 int TElement::find_elm_symbol(const char* symbol) const
@@ -207,90 +142,31 @@ int TElement::find_elm_symbol(const char* symbol) const
     return -1;
 }
 
-void TElement::add_elm_record()
-{
-    gstring name = field_text(edit_rec.NAME, NAME_LEN);
-    if (find_elm_record(name.CStr()) >= 0)
-        throw_error(name.CStr(), "A record with that name already exists in the data base");
-    trans_rec = edit_rec;
-    valid = 1;
-    comment_key = 0;
-    reference_key = 0;
-    error_if(!opened, "read_veld_file", "file is not open");
-    long key = seek_append(ELM_RECORD_SIZE);
-    write_elm_record();
-    ++header.appended;
-    ++header.live;
-    write_header();
-    names.Add(name);
-    symbols.Add(field_text(trans_rec.SYMBOL, SYMBOL_LEN));
-    offsets.Add(key);
-}
-
 void TElement::update_elm_record(int index)
 {
-    check_index(index);
-    const gstring listed = names[index];
-    if (std::strncmp(edit_rec.NAME, listed.CStr(), NAME_LEN) != 0)
-        throw_error(listed.CStr(), "illegal record index");
-    seek_to(offsets[index]);
-    read_elm_record();
-    error_if(!valid, listed.CStr(), "update_elm_record - record is invalid");
-    trans_rec = edit_rec;
-    seek_to(offsets[index]);
-    write_elm_record();
+    update_record(index, "update_elm_record - record is invalid");
+}
+
+void TElement::delete_elm_record(int index)
+{
+    delete_record(index, "delete_elm_record - this record has already been deleted");
+}
+
+void TElement::listed(int /*index*/)
+{
+    symbols.Add(field_text(trans_rec.SYMBOL, SYMBOL_LEN));
+}
+
+void TElement::rewritten(int index)
+{
     // The symbol may have changed with the record: the lookups by symbol
     // must see the stored one.
     symbols[index] = field_text(trans_rec.SYMBOL, SYMBOL_LEN);
 }
 
-void TElement::delete_elm_record(int index)
+void TElement::unlisted(int index, const char* /*name*/)
 {
-    check_index(index);
-    const gstring listed = names[index];
-    seek_to(offsets[index]);
-    read_elm_record();
-    error_if(!valid, listed.CStr(), "delete_elm_record - this record has already been deleted");
-    valid = 0;
-    trans_rec.set_text(true, nullptr);
-    trans_rec.set_text(false, nullptr);
-    seek_to(offsets[index]);
-    write_elm_record();
-    --header.live;
-    write_header();
-    names.Remove(index);
-    name_index.invalidate();
     symbols.Remove(index);
-    offsets.Remove(index);
-}
-
-void TElement::load_index()
-{
-    long at = FILE_HEADER_SIZE;
-    // The header's count comes from the file: it must not promise more
-    // records than the file holds.
-    long size = file_size();
-    error_if(header.appended < 0 ||
-                 (size - FILE_HEADER_SIZE) / ELM_RECORD_SIZE < long(header.appended),
-             "read_veld_file", "record read error");
-    // The records are read in runs, front to back, rather than one seek and
-    // one read each.
-    std::vector<unsigned char> run;
-    for (int k = 0; k < header.appended;) {
-        int n = std::min(RECORDS_PER_READ, header.appended - k);
-        run.resize(size_t(n) * ELM_RECORD_SIZE);
-        seek_to(at);
-        error_if(!read_bytes(run.data(), run.size()), "read_veld_file", "record read error");
-        for (int j = 0; j < n; ++j, ++k, at += ELM_RECORD_SIZE) {
-            decode_elm_record(run.data() + size_t(j) * ELM_RECORD_SIZE, true);
-            read_elm_texts(false);
-            if (valid) {
-                names.Add(field_text(trans_rec.NAME, NAME_LEN));
-                symbols.Add(field_text(trans_rec.SYMBOL, SYMBOL_LEN));
-                offsets.Add(at);
-            }
-        }
-    }
 }
 
 void TElement::elm_to_internal()
@@ -303,14 +179,6 @@ void TElement::elm_from_internal()
 {
     for (int id : {K_V0, K_S0, K_CP0})
         global_units.from_internal(id, *edit_rec.value(id));
-}
-
-void TElement::clear_elm_record(bool calculated_only)
-{
-    if (calculated_only)
-        edit_rec.clear_calculated();
-    else
-        edit_rec.reset();
 }
 
 void TElement::select_and_edit_elm(QWidget* parent)

@@ -36,43 +36,31 @@ public:
     const real_data_rec* value(int id) const;
 };
 
-class TElement : public TFile
+class TElement : public TRecordFile<element_rec, ELM_RECORD_SIZE>
 {
 public:
     ElmDialog* editor;     // made on first use, kept for the run
     SelectDialog* picker;  // made on first use, kept for the run
-    TOArray<long> offsets; // keys of the live records by record index
 
-    // The transfer record: every disk read and write goes through it.
-    unsigned char valid;
-    element_rec trans_rec;
-    int comment_key;
-    int reference_key;
-
-    TCStringArray names;   // names of the live records by record index
-    TNameIndex name_index{NAME_LEN}; // finds names without scanning them
-    TCStringArray symbols; // their symbols, parallel to names
-    int current;           // index last loaded into the edit record, -1 none
-    element_rec edit_rec;  // the record that every operation works on
+    TCStringArray symbols; // symbols of the live records, parallel to names
 
     TElement();
     ~TElement() override;
 
     void reset_header() override;
-    void load_index() override;
 
-    void read_elm_record();
-    void write_elm_record();
+    void read_elm_record() { read_record(); }
+    void write_elm_record() { write_record(); }
 
-    void get_elm_record(int index);
-    int find_elm_record(const char* name) const;
-    void add_elm_record();
+    void get_elm_record(int index) { get_record(index); }
+    int find_elm_record(const char* name) const { return find_record(name); }
+    void add_elm_record() { add_record(); }
     void update_elm_record(int index);
     void delete_elm_record(int index);
 
     void elm_to_internal();
     void elm_from_internal();
-    void clear_elm_record(bool calculated_only);
+    void clear_elm_record(bool calculated_only) { clear_record(calculated_only); }
 
     void select_and_edit_elm(QWidget* parent);
     void refresh_elm_dialog();
@@ -85,16 +73,13 @@ public:
     void elm_data_by_symbol(const char* symbol, double& atomic_mass, double& s0,
                             double& valence, double& cp0);
 
-    int record_count() const { return names.Count(); }
-
 protected:
-    void check_index(int index) const;
-    // The transfer record from a record's bytes (texts dropped), and its
-    // texts fetched by the keys just decoded (kept in the transfer record
-    // unless only checked). index_only decodes only what the index and the
-    // text checks need.
-    void decode_elm_record(const unsigned char* bytes, bool index_only = false);
-    void read_elm_texts(bool keep = true);
+    bool decode_fields(byte_reader& in, bool index_only) override;
+    void write_fields() override;
+    int text_kind() const override;
+    void listed(int index) override;
+    void rewritten(int index) override;
+    void unlisted(int index, const char* name) override;
 };
 
 extern TElement* element_file;

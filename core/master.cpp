@@ -1,8 +1,6 @@
 #include "master.h"
 
-#include <algorithm>
 #include <cstring>
-#include <vector>
 
 #include "binio.h"
 #include "check.h"
@@ -128,6 +126,46 @@ void species_rec::values_from_internal()
         global_units.from_internal(id, value(id));
 }
 
+bool species_rec::decode_fields(byte_reader& in, bool index_only)
+{
+    HKF_FLAG = char(in.byte());
+    in.bytes(NAME, NAME_LEN);
+    int count;
+    if (index_only) {
+        in.skip(FORMULA_LEN + size_t(VALUE_COUNT) * VALUE_SIZE);
+        count = in.i16();
+        in.skip(MAX_STOICH * (8 + NAME_LEN));
+    } else {
+        in.bytes(COMPOSITION, FORMULA_LEN);
+        for (int k = 0; k < VALUE_COUNT; ++k)
+            TFile::decode_value(in, values[k]);
+        count = in.i16();
+        for (int k = 0; k < MAX_STOICH; ++k)
+            STOICH.coef[k] = in.f64();
+        for (int k = 0; k < MAX_STOICH; ++k)
+            in.bytes(STOICH.name[k], NAME_LEN);
+    }
+    // The count indexes the fixed term arrays: a damaged one must not.
+    bool sound = count >= 0 && count <= MAX_STOICH;
+    STOICH.count = sound ? short(count) : 0;
+    return sound;
+}
+
+void species_rec::write_fields(std::ostream& out) const
+{
+    char flag = HKF_FLAG;
+    put_bytes(out, &flag, 1);
+    put_bytes(out, NAME, NAME_LEN);
+    put_bytes(out, COMPOSITION, FORMULA_LEN);
+    for (int k = 0; k < VALUE_COUNT; ++k)
+        TFile::encode_value(out, values[k]);
+    put_i16(out, STOICH.count);
+    for (int k = 0; k < MAX_STOICH; ++k)
+        put_f64(out, STOICH.coef[k]);
+    for (int k = 0; k < MAX_STOICH; ++k)
+        put_bytes(out, STOICH.name[k], NAME_LEN);
+}
+
 // ---- master_rec -------------------------------------------------------------
 
 master_rec::master_rec()
@@ -160,10 +198,9 @@ void master_rec::reset()
 // ---- TMaster ----------------------------------------------------------------
 
 TMaster::TMaster()
-    : editor(nullptr), picker(nullptr), valid(0), comment_key(0), reference_key(0),
-      current(-1), calc_incomplete(false), calc_type(0)
+    : TRecordFile("VELDRIX MASTER FILE"), editor(nullptr), picker(nullptr),
+      calc_incomplete(false), calc_type(0)
 {
-    class_label = "VELDRIX MASTER FILE";
     reset_header();
 }
 
@@ -171,204 +208,39 @@ TMaster::~TMaster()
 {
 }
 
-void TMaster::reset_header()
+bool TMaster::decode_fields(byte_reader& in, bool index_only)
 {
-    TFile::reset_header();
-    names.Clear();
-    name_index.invalidate();
-    offsets.Clear();
-    current = -1;
-}
-
-void TMaster::check_index(int index) const
-{
-    check_record_index(index, names.Count());
-}
-
-void TMaster::read_mst_record()
-{
-    unsigned char bytes[MST_RECORD_SIZE];
-    if (!read_bytes(bytes, sizeof bytes)) {
-        trans_rec.set_text(true, nullptr);
-        trans_rec.set_text(false, nullptr);
-        throw_error("read_veld_file", "record read error");
-    }
-    decode_mst_record(bytes);
-    read_mst_texts();
-}
-
-void TMaster::decode_mst_record(const unsigned char* bytes, bool index_only)
-{
-    byte_reader in(bytes);
-    valid = in.byte();
     trans_rec.PS_FLAG = char(in.byte());
-    trans_rec.HKF_FLAG = char(in.byte());
-    in.bytes(trans_rec.NAME, NAME_LEN);
-    int count;
-    if (index_only) {
-        // What the index needs: the name, the count (checked below) and the
-        // text keys.
-        in.skip(FORMULA_LEN + size_t(VALUE_COUNT) * VALUE_SIZE);
-        count = in.i16();
-        in.skip(MAX_STOICH * (8 + NAME_LEN));
-    } else {
-        in.bytes(trans_rec.COMPOSITION, FORMULA_LEN);
-        for (int k = 0; k < VALUE_COUNT; ++k)
-            decode_value(in, trans_rec.values[k]);
-        count = in.i16();
-        for (int k = 0; k < MAX_STOICH; ++k)
-            trans_rec.STOICH.coef[k] = in.f64();
-        for (int k = 0; k < MAX_STOICH; ++k)
-            in.bytes(trans_rec.STOICH.name[k], NAME_LEN);
-    }
-    comment_key = in.i32();
-    reference_key = in.i32();
-    trans_rec.set_text(true, nullptr);
-    trans_rec.set_text(false, nullptr);
-    // The count indexes the fixed term arrays: a damaged one must not.
-    trans_rec.STOICH.count = 0;
-    error_if(count < 0 || count > MAX_STOICH, "read_veld_file", "record read error");
-    trans_rec.STOICH.count = short(count);
+    return trans_rec.decode_fields(in, index_only);
 }
 
-void TMaster::read_mst_texts(bool keep)
+void TMaster::write_fields()
 {
-    // Fetching a text also checks that the key belongs to this record.
-    TTXTdata& store = text_store();
-    if (comment_key > 0) {
-        if (keep)
-            trans_rec.set_text(true, store.get_text(comment_key, K_MASTER, trans_rec.NAME, true));
-        else
-            store.check_text(comment_key, K_MASTER, trans_rec.NAME, true);
-    }
-    if (reference_key > 0) {
-        if (keep)
-            trans_rec.set_text(false,
-                               store.get_text(reference_key, K_MASTER, trans_rec.NAME, false));
-        else
-            store.check_text(reference_key, K_MASTER, trans_rec.NAME, false);
-    }
-}
-
-void TMaster::write_mst_record()
-{
-    // The texts go first, so that the record carries their new keys.
-    trans_rec.put_texts(K_MASTER, trans_rec.NAME, comment_key, reference_key);
-
-    write_byte(valid);
     write_byte(static_cast<unsigned char>(trans_rec.PS_FLAG));
-    write_byte(static_cast<unsigned char>(trans_rec.HKF_FLAG));
-    put_bytes(stream, trans_rec.NAME, NAME_LEN);
-    put_bytes(stream, trans_rec.COMPOSITION, FORMULA_LEN);
-    for (int k = 0; k < VALUE_COUNT; ++k)
-        write_value(trans_rec.values[k]);
-    put_i16(stream, trans_rec.STOICH.count);
-    for (int k = 0; k < MAX_STOICH; ++k)
-        put_f64(stream, trans_rec.STOICH.coef[k]);
-    for (int k = 0; k < MAX_STOICH; ++k)
-        put_bytes(stream, trans_rec.STOICH.name[k], NAME_LEN);
-    put_i32(stream, comment_key);
-    put_i32(stream, reference_key);
-    stream.flush();
-    error_if(!stream.good(), "write_veld_file", "record write error");
+    trans_rec.write_fields(stream);
 }
 
-void TMaster::get_mst_record(int index)
+int TMaster::text_kind() const
 {
-    check_index(index);
-    seek_to(offsets[index]);
-    read_mst_record();
-    edit_rec = trans_rec;
-    current = index;
-}
-
-int TMaster::find_mst_record(const char* name) const
-{
-    return name_index.find(names, name);
-}
-
-void TMaster::add_mst_record()
-{
-    gstring name = field_text(edit_rec.NAME, NAME_LEN);
-    if (find_mst_record(name.CStr()) >= 0)
-        throw_error(name.CStr(), "A record with that name already exists in the data base");
-    trans_rec = edit_rec;
-    valid = 1;
-    comment_key = 0;
-    reference_key = 0;
-    error_if(!opened, "read_veld_file", "file is not open");
-    long key = seek_append(MST_RECORD_SIZE);
-    write_mst_record();
-    ++header.appended;
-    ++header.live;
-    write_header();
-    names.Add(name);
-    offsets.Add(key);
+    return K_MASTER;
 }
 
 void TMaster::update_mst_record(int index)
 {
-    check_index(index);
-    const gstring listed = names[index];
-    if (std::strncmp(edit_rec.NAME, listed.CStr(), NAME_LEN) != 0)
-        throw_error(listed.CStr(), "illegal record index");
-    seek_to(offsets[index]);
-    read_mst_record();
-    error_if(!valid, listed.CStr(), "update_mst_record - record is invalid");
-    trans_rec = edit_rec;
-    seek_to(offsets[index]);
-    write_mst_record();
+    update_record(index, "update_mst_record - record is invalid");
 }
 
 void TMaster::delete_mst_record(int index)
 {
-    check_index(index);
-    const gstring listed = names[index];
-    seek_to(offsets[index]);
-    read_mst_record();
-    error_if(!valid, listed.CStr(), "delete_mst_record - this record has already been deleted");
-    valid = 0;
-    trans_rec.set_text(true, nullptr);
-    trans_rec.set_text(false, nullptr);
-    seek_to(offsets[index]);
-    write_mst_record();
-    --header.live;
-    write_header();
-    names.Remove(index);
-    name_index.invalidate();
-    offsets.Remove(index);
+    delete_record(index, "delete_mst_record - this record has already been deleted");
+}
+
+void TMaster::unlisted(int /*index*/, const char* name)
+{
     // Product species, minerals and gases made from the deleted master go
     // with it; secondary masters that name it stay.
     if (pmg_file)
-        pmg_file->delete_pmg_users(listed.CStr());
-}
-
-void TMaster::load_index()
-{
-    long at = FILE_HEADER_SIZE;
-    // The header's count comes from the file: it must not promise more
-    // records than the file holds.
-    long size = file_size();
-    error_if(header.appended < 0 ||
-                 (size - FILE_HEADER_SIZE) / MST_RECORD_SIZE < long(header.appended),
-             "read_veld_file", "record read error");
-    // The records are read in runs, front to back, rather than one seek and
-    // one read each.
-    std::vector<unsigned char> run;
-    for (int k = 0; k < header.appended;) {
-        int n = std::min(RECORDS_PER_READ, header.appended - k);
-        run.resize(size_t(n) * MST_RECORD_SIZE);
-        seek_to(at);
-        error_if(!read_bytes(run.data(), run.size()), "read_veld_file", "record read error");
-        for (int j = 0; j < n; ++j, ++k, at += MST_RECORD_SIZE) {
-            decode_mst_record(run.data() + size_t(j) * MST_RECORD_SIZE, true);
-            read_mst_texts(false);
-            if (valid) {
-                names.Add(field_text(trans_rec.NAME, NAME_LEN));
-                offsets.Add(at);
-            }
-        }
-    }
+        pmg_file->delete_pmg_users(name);
 }
 
 void TMaster::mst_to_internal()
@@ -379,14 +251,6 @@ void TMaster::mst_to_internal()
 void TMaster::mst_from_internal()
 {
     edit_rec.values_from_internal();
-}
-
-void TMaster::clear_mst_record(bool calculated_only)
-{
-    if (calculated_only)
-        edit_rec.clear_calculated();
-    else
-        edit_rec.reset();
 }
 
 void TMaster::select_and_edit_mst(QWidget* parent)

@@ -8,15 +8,13 @@
 #ifndef VELDRIX_MASTER_H
 #define VELDRIX_MASTER_H
 
-#include "nameindex.h"
+#include "recfile.h"
 #include "terror.h"
-#include "tfile.h"
 
 class QWidget;
 class MstDialog;
 class SelectDialog;
 
-const int NAME_LEN = 30;     // species names and stoichiometry names
 const int FORMULA_LEN = 60;  // COMPOSITION
 const int MAX_STOICH = 10;   // terms of a reaction
 const int VALUE_COUNT = 45;  // values of data ids 5 (CHARGE) to 49 (DVR)
@@ -72,6 +70,13 @@ public:
     real_data_rec& value(int id) { return values[id - FIRST_VALUE_ID]; }
     const real_data_rec& value(int id) const { return values[id - FIRST_VALUE_ID]; }
 
+    // The fields from HKF_FLAG to the reaction, laid out alike in master and
+    // product species records. decode_fields returns false when the
+    // reaction count is damaged (the record then keeps no terms);
+    // index_only takes only the name and the count.
+    bool decode_fields(byte_reader& in, bool index_only);
+    void write_fields(std::ostream& out) const;
+
 protected:
     species_rec() = default;
     species_rec(const species_rec&) = default;
@@ -98,23 +103,11 @@ public:
     void reset();
 };
 
-class TMaster : public TFile
+class TMaster : public TRecordFile<master_rec, MST_RECORD_SIZE>
 {
 public:
     MstDialog* editor;    // made on first use, kept for the run
     SelectDialog* picker; // made on first use, kept for the run
-    TOArray<long> offsets; // keys of the live records by record index
-
-    // The transfer record: every disk read and write goes through it.
-    unsigned char valid;
-    master_rec trans_rec;
-    int comment_key;
-    int reference_key;
-
-    TCStringArray names; // names of the live records by record index
-    TNameIndex name_index{NAME_LEN}; // finds names without scanning them
-    int current;         // index last loaded into the edit record, -1 none
-    master_rec edit_rec; // the record that every operation works on
 
     // Result of the last completion of a secondary master.
     bool calc_incomplete;
@@ -123,21 +116,18 @@ public:
     TMaster();
     ~TMaster() override;
 
-    void reset_header() override;
-    void load_index() override;
+    void read_mst_record() { read_record(); }
+    void write_mst_record() { write_record(); }
 
-    void read_mst_record();
-    void write_mst_record();
-
-    void get_mst_record(int index);
-    int find_mst_record(const char* name) const;
-    void add_mst_record();
+    void get_mst_record(int index) { get_record(index); }
+    int find_mst_record(const char* name) const { return find_record(name); }
+    void add_mst_record() { add_record(); }
     void update_mst_record(int index);
     void delete_mst_record(int index);
 
     void mst_to_internal();
     void mst_from_internal();
-    void clear_mst_record(bool calculated_only);
+    void clear_mst_record(bool calculated_only) { clear_record(calculated_only); }
 
     void select_and_edit_mst(QWidget* parent);
     void refresh_mst_dialog();
@@ -149,17 +139,11 @@ public:
     void mst_thermo_by_name(const char* name, real_data_rec formation[8],
                             real_data_rec properties[12]);
 
-    int record_count() const { return names.Count(); }
-
 protected:
-    // Throws unless the file is open and index names a listed record.
-    void check_index(int index) const;
-    // The transfer record from a record's bytes (texts dropped), and its
-    // texts fetched by the keys just decoded (kept in the transfer record
-    // unless only checked). index_only decodes only what the index and the
-    // text checks need.
-    void decode_mst_record(const unsigned char* bytes, bool index_only = false);
-    void read_mst_texts(bool keep = true);
+    bool decode_fields(byte_reader& in, bool index_only) override;
+    void write_fields() override;
+    int text_kind() const override;
+    void unlisted(int index, const char* name) override;
 };
 
 extern TMaster* master_file;

@@ -27,28 +27,16 @@ public:
     void reset();
 };
 
-class TPMGdata : public TFile
+class TPMGdata : public TRecordFile<pmg_rec, PMG_RECORD_SIZE>
 {
 public:
     PMGDialog* editor;       // made on first use, kept for the run
     SelectPMGDialog* picker; // made on first use, kept for the run
-    TOArray<long> offsets;   // keys of the live records by record index
-
-    // The transfer record: every disk read and write goes through it.
-    unsigned char valid;
-    pmg_rec trans_rec;
-    int comment_key;
-    int reference_key;
 
     // Record indexes of the live records of each kind, in index order.
     TCIntArray products;
     TCIntArray gases;
     TCIntArray minerals;
-
-    TCStringArray names; // names of the live records by record index
-    TNameIndex name_index{NAME_LEN}; // finds names without scanning them
-    int current;         // index last loaded into the edit record, -1 none
-    pmg_rec edit_rec;    // the record that every operation works on
 
     // Result of the last completion.
     bool calc_incomplete;
@@ -58,20 +46,19 @@ public:
     ~TPMGdata() override;
 
     void reset_header() override;
-    void load_index() override;
 
-    void read_pmg_record();
-    void write_pmg_record();
+    void read_pmg_record() { read_record(); }
+    void write_pmg_record() { write_record(); }
 
-    void get_pmg_record(int index);
-    int find_pmg_record(const char* name) const;
-    void add_pmg_record();
+    void get_pmg_record(int index) { get_record(index); }
+    int find_pmg_record(const char* name) const { return find_record(name); }
+    void add_pmg_record() { add_record(); }
     void update_pmg_record(int index);
     void delete_pmg_record(int index);
 
     void pmg_to_internal();
     void pmg_from_internal();
-    void clear_pmg_record(bool calculated_only);
+    void clear_pmg_record(bool calculated_only) { clear_record(calculated_only); }
 
     void select_and_edit_pmg(QWidget* parent);
     void refresh_pmg_dialog();
@@ -83,16 +70,13 @@ public:
     // The kind list of kind 2, 3 or 4; null for any other kind.
     TCIntArray* kind_list(int kind);
 
-    int record_count() const { return names.Count(); }
-
 protected:
-    void check_index(int index) const;
-    // The transfer record from a record's bytes (texts dropped), and its
-    // texts fetched by the keys just decoded (kept in the transfer record
-    // unless only checked). index_only decodes only what the index and the
-    // text checks need.
-    void decode_pmg_record(const unsigned char* bytes, bool index_only = false);
-    void read_pmg_texts(bool keep = true);
+    bool decode_fields(byte_reader& in, bool index_only) override;
+    void write_fields() override;
+    int text_kind() const override;
+    void check_edit_rec(const char* name) override;
+    void listed(int index) override;
+    void unlisted(int index, const char* name) override;
 };
 
 extern TPMGdata* pmg_file;

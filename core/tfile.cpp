@@ -93,8 +93,7 @@ void TFile::read_value(real_data_rec& r)
 
 void TFile::write_value(const real_data_rec& r)
 {
-    put_i32(stream, r.status);
-    put_f64(stream, r.value);
+    encode_value(stream, r);
 }
 
 bool TFile::read_bytes(unsigned char* p, size_t n)
@@ -109,6 +108,12 @@ void TFile::decode_value(byte_reader& in, real_data_rec& r)
 {
     r.status = in.i32();
     r.value = in.f64();
+}
+
+void TFile::encode_value(std::ostream& out, const real_data_rec& r)
+{
+    put_i32(out, r.status);
+    put_f64(out, r.value);
 }
 
 void TFile::create_file(const char* file_name)

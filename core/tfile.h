@@ -67,10 +67,12 @@ protected:
     // A whole record, or a run of records, at the current position in one
     // read; false (and the bytes zeroed) when the file does not hold them.
     bool read_bytes(unsigned char* p, size_t n);
-    // One value from a record read into memory.
-    static void decode_value(byte_reader& in, real_data_rec& r);
 
 public:
+    // One value from a record read into memory, and one value written.
+    static void decode_value(byte_reader& in, real_data_rec& r);
+    static void encode_value(std::ostream& out, const real_data_rec& r);
+
     TFile();
     virtual ~TFile();
 

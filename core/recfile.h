@@ -1,0 +1,273 @@
+// What the master, product species and element files have in common.
+//
+// Each holds records of one fixed size that start with a valid byte and end
+// with the keys of their comment and reference texts. In memory the file
+// keeps only the names and offsets of the live records; every disk read and
+// write goes through the transfer record, and every operation works on the
+// edit record. The files differ in the fields between the valid byte and the
+// text keys, the kind their texts are stored under, and the lists they keep
+// beside the names; those are the hooks below.
+#ifndef VELDRIX_RECFILE_H
+#define VELDRIX_RECFILE_H
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "binio.h"
+#include "cnum.h"
+#include "nameindex.h"
+#include "tfile.h"
+#include "txtdata.h"
+
+const int NAME_LEN = 30; // record names and stoichiometry names
+
+// Size: the bytes of one record on disk.
+template <class Rec, int Size>
+class TRecordFile : public TFile
+{
+public:
+    TOArray<long> offsets; // keys of the live records by record index
+
+    // The transfer record: every disk read and write goes through it.
+    unsigned char valid;
+    Rec trans_rec;
+    int comment_key;
+    int reference_key;
+
+    TCStringArray names; // names of the live records by record index
+    TNameIndex name_index{NAME_LEN}; // finds names without scanning them
+    int current;         // index last loaded into the edit record, -1 none
+    Rec edit_rec;        // the record that every operation works on
+
+    void reset_header() override;
+    void load_index() override;
+
+    int record_count() const { return names.Count(); }
+
+protected:
+    explicit TRecordFile(const char* file_label);
+
+    // The record's own fields, between the valid byte and the text keys.
+    // decode_fields returns false for a damaged record (which the decoding
+    // then refuses); index_only decodes only what the index and the text
+    // checks need.
+    virtual bool decode_fields(byte_reader& in, bool index_only) = 0;
+    virtual void write_fields() = 0;
+    // The kind the transfer record's texts are stored under.
+    virtual int text_kind() const = 0;
+    // Throws when the edit record may not be stored under name.
+    virtual void check_edit_rec(const char* /*name*/) {}
+    // Keep the file's own lists in step with the names: the transfer record
+    // has just been listed at index (added or loaded), written again at
+    // index, or the record name at index has been deleted.
+    virtual void listed(int /*index*/) {}
+    virtual void rewritten(int /*index*/) {}
+    virtual void unlisted(int /*index*/, const char* /*name*/) {}
+
+    // Throws unless the file is open and index names a listed record.
+    void check_index(int index) const { check_record_index(index, names.Count()); }
+
+    void read_record();
+    void write_record();
+    // The transfer record from a record's bytes (texts dropped), and its
+    // texts fetched by the keys just decoded (kept in the transfer record
+    // unless only checked).
+    void decode_record(const unsigned char* bytes, bool index_only = false);
+    void read_texts(bool keep = true);
+
+    void get_record(int index);
+    int find_record(const char* name) const { return name_index.find(names, name); }
+    void add_record();
+    // invalid_message / deleted_message: what the caller reports when the
+    // stored record turns out to be deleted.
+    void update_record(int index, const char* invalid_message);
+    void delete_record(int index, const char* deleted_message);
+    void clear_record(bool calculated_only);
+};
+
+template <class Rec, int Size>
+TRecordFile<Rec, Size>::TRecordFile(const char* file_label)
+    : valid(0), comment_key(0), reference_key(0), current(-1)
+{
+    class_label = file_label;
+}
+
+template <class Rec, int Size>
+void TRecordFile<Rec, Size>::reset_header()
+{
+    TFile::reset_header();
+    names.Clear();
+    name_index.invalidate();
+    offsets.Clear();
+    current = -1;
+}
+
+template <class Rec, int Size>
+void TRecordFile<Rec, Size>::read_record()
+{
+    unsigned char bytes[Size];
+    if (!read_bytes(bytes, sizeof bytes)) {
+        trans_rec.set_text(true, nullptr);
+        trans_rec.set_text(false, nullptr);
+        throw_error("read_veld_file", "record read error");
+    }
+    decode_record(bytes);
+    read_texts();
+}
+
+template <class Rec, int Size>
+void TRecordFile<Rec, Size>::decode_record(const unsigned char* bytes, bool index_only)
+{
+    byte_reader in(bytes);
+    valid = in.byte();
+    bool sound = decode_fields(in, index_only);
+    comment_key = in.i32();
+    reference_key = in.i32();
+    trans_rec.set_text(true, nullptr);
+    trans_rec.set_text(false, nullptr);
+    error_if(!sound, "read_veld_file", "record read error");
+}
+
+template <class Rec, int Size>
+void TRecordFile<Rec, Size>::read_texts(bool keep)
+{
+    // Fetching a text also checks that the key belongs to this record.
+    TTXTdata& store = text_store();
+    int kind = text_kind();
+    if (comment_key > 0) {
+        if (keep)
+            trans_rec.set_text(true, store.get_text(comment_key, kind, trans_rec.NAME, true));
+        else
+            store.check_text(comment_key, kind, trans_rec.NAME, true);
+    }
+    if (reference_key > 0) {
+        if (keep)
+            trans_rec.set_text(false, store.get_text(reference_key, kind, trans_rec.NAME, false));
+        else
+            store.check_text(reference_key, kind, trans_rec.NAME, false);
+    }
+}
+
+template <class Rec, int Size>
+void TRecordFile<Rec, Size>::write_record()
+{
+    // The texts go first, so that the record carries their new keys.
+    trans_rec.put_texts(text_kind(), trans_rec.NAME, comment_key, reference_key);
+
+    write_byte(valid);
+    write_fields();
+    put_i32(stream, comment_key);
+    put_i32(stream, reference_key);
+    stream.flush();
+    error_if(!stream.good(), "write_veld_file", "record write error");
+}
+
+template <class Rec, int Size>
+void TRecordFile<Rec, Size>::get_record(int index)
+{
+    check_index(index);
+    seek_to(offsets[index]);
+    read_record();
+    edit_rec = trans_rec;
+    current = index;
+}
+
+template <class Rec, int Size>
+void TRecordFile<Rec, Size>::add_record()
+{
+    gstring name = field_text(edit_rec.NAME, NAME_LEN);
+    if (find_record(name.CStr()) >= 0)
+        throw_error(name.CStr(), "A record with that name already exists in the data base");
+    check_edit_rec(name.CStr());
+    trans_rec = edit_rec;
+    valid = 1;
+    comment_key = 0;
+    reference_key = 0;
+    error_if(!opened, "read_veld_file", "file is not open");
+    long key = seek_append(Size);
+    write_record();
+    ++header.appended;
+    ++header.live;
+    write_header();
+    int index = names.Add(name);
+    offsets.Add(key);
+    listed(index);
+}
+
+template <class Rec, int Size>
+void TRecordFile<Rec, Size>::update_record(int index, const char* invalid_message)
+{
+    check_index(index);
+    const gstring listed_name = names[index];
+    if (std::strncmp(edit_rec.NAME, listed_name.CStr(), NAME_LEN) != 0)
+        throw_error(listed_name.CStr(), "illegal record index");
+    seek_to(offsets[index]);
+    read_record();
+    error_if(!valid, listed_name.CStr(), invalid_message);
+    trans_rec = edit_rec;
+    seek_to(offsets[index]);
+    write_record();
+    rewritten(index);
+}
+
+template <class Rec, int Size>
+void TRecordFile<Rec, Size>::delete_record(int index, const char* deleted_message)
+{
+    check_index(index);
+    const gstring listed_name = names[index];
+    seek_to(offsets[index]);
+    read_record();
+    error_if(!valid, listed_name.CStr(), deleted_message);
+    valid = 0;
+    trans_rec.set_text(true, nullptr);
+    trans_rec.set_text(false, nullptr);
+    seek_to(offsets[index]);
+    write_record();
+    --header.live;
+    write_header();
+    names.Remove(index);
+    name_index.invalidate();
+    offsets.Remove(index);
+    unlisted(index, listed_name.CStr());
+}
+
+template <class Rec, int Size>
+void TRecordFile<Rec, Size>::load_index()
+{
+    long at = FILE_HEADER_SIZE;
+    // The header's count comes from the file: it must not promise more
+    // records than the file holds.
+    long size = file_size();
+    error_if(header.appended < 0 || (size - FILE_HEADER_SIZE) / Size < long(header.appended),
+             "read_veld_file", "record read error");
+    // The records are read in runs, front to back, rather than one seek and
+    // one read each.
+    std::vector<unsigned char> run;
+    for (int k = 0; k < header.appended;) {
+        int n = std::min(RECORDS_PER_READ, header.appended - k);
+        run.resize(size_t(n) * Size);
+        seek_to(at);
+        error_if(!read_bytes(run.data(), run.size()), "read_veld_file", "record read error");
+        for (int j = 0; j < n; ++j, ++k, at += Size) {
+            decode_record(run.data() + size_t(j) * Size, true);
+            read_texts(false);
+            if (valid) {
+                int index = names.Add(field_text(trans_rec.NAME, NAME_LEN));
+                offsets.Add(at);
+                listed(index);
+            }
+        }
+    }
+}
+
+template <class Rec, int Size>
+void TRecordFile<Rec, Size>::clear_record(bool calculated_only)
+{
+    if (calculated_only)
+        edit_rec.clear_calculated();
+    else
+        edit_rec.reset();
+}
+
+#endif
