@@ -62,7 +62,7 @@ bool TDataBase::create_database(QWidget* parent, const char* base_path)
 
     if (file_exists(jtx.CStr()) || file_exists(pmg.CStr()) || file_exists(elm.CStr()) ||
         file_exists(mst.CStr())) {
-        if (!ask_yes_no(mst, "Files with this name already exist.\nDo you want to overwrite them?"))
+        if (!ask_yes_no_default_no(mst, "Files with this name already exist.\nDo you want to overwrite them?"))
             return false;
     }
     close_database(parent);

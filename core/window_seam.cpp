@@ -9,6 +9,11 @@ bool TWindowSeam::ask_yes_no(const gstring&, const gstring&)
     return false;
 }
 
+bool TWindowSeam::ask_yes_no_default_no(const gstring&, const gstring&)
+{
+    return false;
+}
+
 void TWindowSeam::message_box(const gstring&, const gstring&, int) {}
 
 int TWindowSeam::select_one(SelectDialog*&, const TCStringArray&, const char*, int)
@@ -89,6 +94,11 @@ TWindowSeam* set_window_seam(TWindowSeam* seam)
 bool ask_yes_no(const gstring& caption, const gstring& text)
 {
     return window_seam().ask_yes_no(caption, text);
+}
+
+bool ask_yes_no_default_no(const gstring& caption, const gstring& text)
+{
+    return window_seam().ask_yes_no_default_no(caption, text);
 }
 
 void message_box(const gstring& caption, const gstring& text, int kind)

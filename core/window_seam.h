@@ -31,6 +31,9 @@ public:
 
     // ---- dialog helpers ------------------------------------------------
     virtual bool ask_yes_no(const gstring& caption, const gstring& text);
+    // The same question with "no" as the default answer, for questions whose
+    // "yes" destroys data: Enter alone must not overwrite.
+    virtual bool ask_yes_no_default_no(const gstring& caption, const gstring& text);
     // kind: 0 information, 1 warning, 2 critical
     virtual void message_box(const gstring& caption, const gstring& text, int kind);
     // Creates the dialog on first use (dialog null), then lets the user pick
@@ -94,6 +97,7 @@ TWindowSeam* set_window_seam(TWindowSeam* seam);
 
 // The dialog helpers as the core calls them.
 bool ask_yes_no(const gstring& caption, const gstring& text);
+bool ask_yes_no_default_no(const gstring& caption, const gstring& text);
 void message_box(const gstring& caption, const gstring& text, int kind);
 int select_one(SelectDialog*& dialog, const TCStringArray& names,
                const char* prompt, int current);

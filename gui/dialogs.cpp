@@ -75,6 +75,12 @@ bool ask_yes_no(QWidget* parent, const gstring& caption, const gstring& text)
     return window_seam().ask_yes_no(caption, text);
 }
 
+bool ask_yes_no_default_no(QWidget* parent, const gstring& caption, const gstring& text)
+{
+    ParentScope scope(parent);
+    return window_seam().ask_yes_no_default_no(caption, text);
+}
+
 void message_box(QWidget* parent, const gstring& caption, const gstring& text, int kind)
 {
     ParentScope scope(parent);
@@ -98,13 +104,14 @@ bool save_file_dialog(QWidget* parent, gstring& name, const char* prompt)
 
 // ---- the real dialogs ---------------------------------------------------
 
-bool show_yes_no_box(QWidget* parent, const gstring& caption, const gstring& text)
+bool show_yes_no_box(QWidget* parent, const gstring& caption, const gstring& text,
+                     DefaultAnswer default_answer)
 {
     QMessageBox box(QMessageBox::Information, to_qstring(caption), to_qstring(text),
                     QMessageBox::NoButton, parent);
     QPushButton* yes = box.addButton(QStringLiteral("&Yes"), QMessageBox::YesRole);
     QPushButton* no = box.addButton(QStringLiteral("&No"), QMessageBox::NoRole);
-    box.setDefaultButton(yes);
+    box.setDefaultButton(default_answer == DefaultAnswer::No ? no : yes);
     // Escape and the close button answer "no": every question is yes/no.
     box.setEscapeButton(no);
     box.exec();

@@ -45,6 +45,8 @@ private:
 
 // Questions and messages with an explicit parent (null allowed).
 bool ask_yes_no(QWidget* parent, const gstring& caption, const gstring& text);
+// A question whose "yes" destroys data: No is the default button.
+bool ask_yes_no_default_no(QWidget* parent, const gstring& caption, const gstring& text);
 void message_box(QWidget* parent, const gstring& caption, const gstring& text, int kind);
 
 // Several names from a list; the dialog must exist. The chosen indices in
@@ -58,7 +60,9 @@ bool open_file_dialog(QWidget* parent, gstring& name, const char* prompt);
 bool save_file_dialog(QWidget* parent, gstring& name, const char* prompt);
 
 // The real dialogs behind the seam (no seam in between).
-bool show_yes_no_box(QWidget* parent, const gstring& caption, const gstring& text);
+enum class DefaultAnswer { Yes, No };
+bool show_yes_no_box(QWidget* parent, const gstring& caption, const gstring& text,
+                     DefaultAnswer default_answer = DefaultAnswer::Yes);
 void show_message_box(QWidget* parent, const gstring& caption, const gstring& text, int kind);
 int run_select_one(SelectDialog* dialog, const TCStringArray& names, const char* prompt,
                    int current);

@@ -14,6 +14,11 @@ bool GuiSeam::ask_yes_no(const gstring& caption, const gstring& text)
     return show_yes_no_box(dialog_parent(), caption, text);
 }
 
+bool GuiSeam::ask_yes_no_default_no(const gstring& caption, const gstring& text)
+{
+    return show_yes_no_box(dialog_parent(), caption, text, DefaultAnswer::No);
+}
+
 void GuiSeam::message_box(const gstring& caption, const gstring& text, int kind)
 {
     show_message_box(dialog_parent(), caption, text, kind);

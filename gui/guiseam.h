@@ -12,6 +12,7 @@ public:
 
     // ---- dialog helpers ----
     bool ask_yes_no(const gstring& caption, const gstring& text) override;
+    bool ask_yes_no_default_no(const gstring& caption, const gstring& text) override;
     void message_box(const gstring& caption, const gstring& text, int kind) override;
     int select_one(SelectDialog*& dialog, const TCStringArray& names, const char* prompt,
                    int current) override;

@@ -18,10 +18,11 @@ public:
         std::string caption;
         std::string text;
         int number = 0; // message kind, or the count of names offered
+        bool default_no = false; // a question ("ask") whose default button is No
     };
 
     std::vector<Call> calls;
-    std::deque<bool> answers;       // yes/no questions; "no" when empty
+    std::deque<bool> answers;       // yes/no questions of both kinds; "no" when empty
     std::deque<int> picks;          // select_one; -1 when empty
     std::deque<bool> unit_answers;  // units dialog accepted?; cancelled when empty
     bool unit_joules = true, unit_kilo = true; // what an accepted units dialog returns
@@ -32,6 +33,12 @@ public:
     bool ask_yes_no(const gstring& caption, const gstring& text) override
     {
         record("ask", caption, text);
+        return pop(answers, false);
+    }
+    bool ask_yes_no_default_no(const gstring& caption, const gstring& text) override
+    {
+        record("ask", caption, text);
+        calls.back().default_no = true;
         return pop(answers, false);
     }
     void message_box(const gstring& caption, const gstring& text, int kind) override

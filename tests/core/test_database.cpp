@@ -84,6 +84,8 @@ TEST_F(Database, CreateOverExistingFilesAsksFirst)
     ASSERT_EQ(asks.size(), 1u);
     EXPECT_EQ(asks[0].caption, other + ".mst");
     EXPECT_EQ(asks[0].text, "Files with this name already exist.\nDo you want to overwrite them?");
+    // Enter alone must not wipe the files: the default answer is No.
+    EXPECT_TRUE(asks[0].default_no);
     EXPECT_TRUE(db.database_is_open());
     EXPECT_EQ(S(db.database_name()), "db");
     EXPECT_EQ(list(db.masters.names), (std::vector<std::string>{"Keep"}));

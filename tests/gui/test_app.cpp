@@ -195,6 +195,16 @@ void TestApp::realQuestionsThroughTheSeam()
     when_modal([&](QWidget* w) { button_with_text(w, QStringLiteral("&Yes"))->click(); });
     QVERIFY(ask_yes_no(gstring("core"), gstring("question")));
 
+    // A question that overwrites: Return takes its default, No.
+    QString default_button;
+    when_modal([&](QWidget* w) {
+        if (QAbstractButton* b = qobject_cast<QMessageBox*>(w)->defaultButton())
+            default_button = b->text();
+        QTest::keyClick(w, Qt::Key_Return);
+    });
+    QVERIFY(!ask_yes_no_default_no(gstring("core"), gstring("overwrite?")));
+    QCOMPARE(default_button, QStringLiteral("&No"));
+
     QString caption;
     when_modal([&](QWidget* w) {
         caption = w->windowTitle();

@@ -47,6 +47,11 @@ public:
         parents.push_back(dialog_parent());
         return GuiTestSeam::ask_yes_no(caption, text);
     }
+    bool ask_yes_no_default_no(const gstring& caption, const gstring& text) override
+    {
+        parents.push_back(dialog_parent());
+        return GuiTestSeam::ask_yes_no_default_no(caption, text);
+    }
     void message_box(const gstring& caption, const gstring& text, int kind) override
     {
         parents.push_back(dialog_parent());
@@ -467,6 +472,7 @@ void TestDBaseDialog::new_database_and_overwrite_question()
     QCOMPARE(asks[0].caption, spath("set1") + ".mst");
     QCOMPARE(asks[0].text,
              std::string("Files with this name already exist.\nDo you want to overwrite them?"));
+    QVERIFY(asks[0].default_no);
     QVERIFY(seam->of_kind("message").empty());
     QCOMPARE(refreshes(*seam), std::string());
     QCOMPARE(master_file->edit_rec.NAME, "unsaved");
@@ -733,6 +739,7 @@ void TestDBaseDialog::write_backup_overwrite_question()
     QCOMPARE(asks.size(), size_t(1));
     QCOMPARE(asks[0].caption, spath("exists.txt"));
     QCOMPARE(asks[0].text, std::string("Output file already exists; Overwrite ?"));
+    QVERIFY(asks[0].default_no);
     QVERIFY(seam->of_kind("message").empty());
     QCOMPARE(read_all(path("exists.txt")), old_text);
 

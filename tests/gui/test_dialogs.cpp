@@ -269,19 +269,25 @@ enum YesNoAnswer { PressYes, PressNo, PressEscape, CloseBox, PressReturn };
 void TestDialogs::yesNoBox_data()
 {
     QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("default_no");
     QTest::addColumn<bool>("expected");
-    QTest::newRow("yes") << int(PressYes) << true;
-    QTest::newRow("no") << int(PressNo) << false;
-    QTest::newRow("escape") << int(PressEscape) << false;
-    QTest::newRow("close") << int(CloseBox) << false;
-    QTest::newRow("return takes the default yes") << int(PressReturn) << true;
+    for (const bool default_no : {false, true}) {
+        const char* tail = default_no ? ", default no" : ", default yes";
+        QTest::addRow("yes%s", tail) << int(PressYes) << default_no << true;
+        QTest::addRow("no%s", tail) << int(PressNo) << default_no << false;
+        QTest::addRow("escape%s", tail) << int(PressEscape) << default_no << false;
+        QTest::addRow("close%s", tail) << int(CloseBox) << default_no << false;
+        // Return takes the default button.
+        QTest::addRow("return%s", tail) << int(PressReturn) << default_no << !default_no;
+    }
 }
 
 void TestDialogs::yesNoBox()
 {
     QFETCH(int, answer);
+    QFETCH(bool, default_no);
     QFETCH(bool, expected);
-    QString caption, text;
+    QString caption, text, default_button;
     QStringList buttons;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     when_modal([&](QWidget* w) {
@@ -292,6 +298,8 @@ void TestDialogs::yesNoBox()
         icon = box->icon();
         for (QAbstractButton* b : box->buttons())
             buttons << b->text();
+        if (box->defaultButton())
+            default_button = box->defaultButton()->text();
         switch (answer) {
         case PressYes:
             button_with_text(box, QStringLiteral("&Yes"))->click();
@@ -311,8 +319,10 @@ void TestDialogs::yesNoBox()
         }
     });
     const bool got = show_yes_no_box(nullptr, gstring("Ca+2"),
-                                     gstring("Files with this name already exist.\nDo you want to overwrite them?"));
+                                     gstring("Files with this name already exist.\nDo you want to overwrite them?"),
+                                     default_no ? DefaultAnswer::No : DefaultAnswer::Yes);
     QCOMPARE(got, expected);
+    QCOMPARE(default_button, default_no ? QStringLiteral("&No") : QStringLiteral("&Yes"));
     QCOMPARE(caption, QStringLiteral("Ca+2"));
     QCOMPARE(text, QStringLiteral("Files with this name already exist.\nDo you want to overwrite them?"));
     buttons.sort();
@@ -362,11 +372,20 @@ void TestDialogs::helpersGoThroughTheSeam()
     QVERIFY(ask_yes_no(nullptr, gstring("cap"), gstring("question?")));
     QVERIFY(!ask_yes_no(nullptr, gstring("cap"), gstring("again?")));
     message_box(nullptr, gstring("ctx"), gstring("msg"), 1);
-    QCOMPARE(int(seam.calls.size()), 3);
+    // Both kinds of question answer from the one queue.
+    seam.answers.push_back(true);
+    QVERIFY(ask_yes_no_default_no(nullptr, gstring("cap"), gstring("overwrite?")));
+    QVERIFY(!ask_yes_no_default_no(nullptr, gstring("cap"), gstring("overwrite again?")));
+    QCOMPARE(int(seam.calls.size()), 5);
     QCOMPARE(seam.calls[0].kind, std::string("ask"));
+    QVERIFY(!seam.calls[0].default_no);
     QCOMPARE(seam.calls[2].kind, std::string("message"));
     QCOMPARE(seam.calls[2].caption, std::string("ctx"));
     QCOMPARE(seam.calls[2].number, 1);
+    QCOMPARE(seam.calls[3].kind, std::string("ask"));
+    QVERIFY(seam.calls[3].default_no);
+    QCOMPARE(seam.calls[4].text, std::string("overwrite again?"));
+    QVERIFY(seam.calls[4].default_no);
     // The headless defaults: nothing picked, file choice cancelled.
     SelectDialog dlg(nullptr);
     QCOMPARE(select_many(&dlg, names_of({"a"}), "p").Count(), 0);
