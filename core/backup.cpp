@@ -1,5 +1,8 @@
 #include "backup.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <istream>
@@ -25,13 +28,25 @@ namespace {
 const char* const INDENT = "     ";          // five blanks before a record's items
 const char* const TERM_INDENT = "               "; // fifteen before a STOICH term
 const char* const OPENS_ERROR = "Free-format text file opens error.";
-const char* const TOO_MANY_TERMS = "STOICH holds more than 10 terms";
 
 // ---- numbers ----------------------------------------------------------------
 
 bool scan_number(const gstring& text, double& out)
 {
     return c_sscanf(text.CStr(), "%lg", &out) == 1;
+}
+
+// A word that is a finite number from its first character to its last:
+// "12abc", "1,5" or "1.5D+03" are none.
+bool scan_whole_number(const gstring& text, double& out)
+{
+    int used = 0;
+    double v = 0.0;
+    if (c_sscanf(text.CStr(), "%lg%n", &v, &used) != 1 || used != int(text.Length()) ||
+        !std::isfinite(v))
+        return false;
+    out = v;
+    return true;
 }
 
 bool same_to_15_digits(double a, double b)
@@ -149,79 +164,214 @@ void write_elm_text(TElement& file, std::ostream& out)
 
 // ---- reading ------------------------------------------------------------------
 
-// The record's name word into name; the code of the word after it, which
-// word then holds.
-int read_name(std::istream& in, char* name, gstring& word)
+// The backup's own stream buffer over the file: it counts the line feeds
+// read, so that a skipped record can name the line of its fault. The last
+// character of the previous block stays in front of each block, where the
+// word reader's one put-back finds it.
+class line_counting_buf : public std::streambuf
 {
-    read_keyword(in, word);
-    bounded_copy(name, NAME_LEN, word.CStr());
-    return read_keyword(in, word);
+public:
+    explicit line_counting_buf(std::streambuf* source) : source(source)
+    {
+        setg(block, block + 1, block + 1);
+    }
+
+    // The line (from 1) of the last character read.
+    long line_of_last_char() const
+    {
+        const char* last = gptr() - 1;
+        if (last <= block)
+            return 1 + before - (last == block && block[0] == '\n' ? 1 : 0);
+        return 1 + before + long(std::count(static_cast<const char*>(block + 1), last, '\n'));
+    }
+
+protected:
+    int_type underflow() override
+    {
+        if (gptr() < egptr())
+            return traits_type::to_int_type(*gptr());
+        if (egptr() > block + 1) {
+            before += long(std::count(block + 1, egptr(), '\n'));
+            block[0] = egptr()[-1];
+        }
+        std::streamsize n = source->sgetn(block + 1, BLOCK);
+        setg(block, block + 1, block + 1 + (n > 0 ? n : 0));
+        return n > 0 ? traits_type::to_int_type(block[1]) : traits_type::eof();
+    }
+
+private:
+    static const std::streamsize BLOCK = 65536;
+    std::streambuf* source;
+    char block[BLOCK + 1];
+    long before = 0; // line feeds in the blocks before this one
+};
+
+// Why a record cannot be stored: it is skipped and listed, and reading goes
+// on after its ENDDATA.
+struct record_fault
+{
+    gstring reason;
+};
+
+// The words of one record, the current one with its code.
+struct record_reader
+{
+    std::istream& in;
+    gstring word;
+    int code = -1;
+
+    explicit record_reader(std::istream& in) : in(in) {}
+
+    int next()
+    {
+        code = read_keyword(in, word);
+        return code;
+    }
+
+    // "line 12: " for a backup file; nothing for another stream.
+    gstring where() const
+    {
+        auto* lines = dynamic_cast<const line_counting_buf*>(in.rdbuf());
+        return lines ? c_format("line %ld: ", lines->line_of_last_char()) : gstring();
+    }
+
+    [[noreturn]] void fault(const gstring& what) const
+    {
+        gstring reason = where();
+        reason += what;
+        throw record_fault{ reason };
+    }
+
+    // The current word stands where a keyword belongs.
+    [[noreturn]] void misplaced() const
+    {
+        fault(c_format("word '%s' where a keyword belongs", word.CStr()));
+    }
+
+    // The next word as the value of keyword id: "---" for no value, else a
+    // number written whole.
+    void read_value(int id, real_data_rec& v)
+    {
+        next();
+        const char* w = word.CStr();
+        if (std::strncmp(w, "---", 3) != 0) {
+            double x = 0.0;
+            if (!scan_whole_number(word, x))
+                fault(c_format("value '%s' of %s is no number", w, keyword_table[id]));
+        }
+        v.parse_value(w);
+    }
+
+    // Past the record's ENDDATA, over any text block on the way.
+    void skip_to_end()
+    {
+        while (code != K_ENDDATA) {
+            if (code == K_COMMENT || code == K_REFERENCE)
+                read_text_block(in);
+            next();
+        }
+    }
+};
+
+// The record's name word into name; then the word after it.
+void read_name(record_reader& rd, char* name)
+{
+    rd.next();
+    bounded_copy(name, NAME_LEN, rd.word.CStr());
+    rd.next();
+}
+
+// A one-letter flag, in either case.
+char read_flag(record_reader& rd)
+{
+    rd.next();
+    char flag = ascii_upper(rd.word[0]);
+    rd.next();
+    return flag;
 }
 
 // COMMENT and REFERENCE, each when its keyword is the current word, then the
 // record end.
-void read_texts_and_end(std::istream& in, record_texts& r, int code, gstring& word)
+void read_texts_and_end(record_reader& rd, record_texts& r)
 {
-    if (code == K_COMMENT) {
-        r.set_text(true, read_text_block(in).CStr());
-        code = read_keyword(in, word);
+    if (rd.code == K_COMMENT) {
+        r.set_text(true, read_text_block(rd.in).CStr());
+        rd.next();
     }
-    if (code == K_REFERENCE) {
-        r.set_text(false, read_text_block(in).CStr());
-        code = read_keyword(in, word);
+    if (rd.code == K_REFERENCE) {
+        r.set_text(false, read_text_block(rd.in).CStr());
+        rd.next();
     }
-    error_if(code != K_ENDDATA, word.CStr(), "no end of record");
+    if (rd.code != K_ENDDATA)
+        rd.misplaced();
 }
 
 // The parts that masters and products share, from HKF_FLAG to the record
-// end; code and word hold the current word. missing gets the first STOICH
-// name that is no master species.
-void read_species_rest(std::istream& in, species_rec& r, int code, gstring& word,
-                       gstring& missing)
+// end. missing gets the first STOICH name that is no master species.
+void read_species_rest(record_reader& rd, species_rec& r, gstring& missing)
 {
-    if (code == K_HKF_FLAG) {
-        read_keyword(in, word);
-        r.HKF_FLAG = word[0];
-        code = read_keyword(in, word);
+    if (rd.code == K_HKF_FLAG)
+        r.HKF_FLAG = read_flag(rd);
+    if (rd.code == K_COMPOSITION) {
+        rd.next();
+        // a formula cut short would lose its water and formula weight
+        if (rd.word.Length() > unsigned(FORMULA_LEN))
+            rd.fault(c_format("formula of %u characters; at most %d", rd.word.Length(),
+                              FORMULA_LEN));
+        bounded_copy(r.COMPOSITION, FORMULA_LEN, rd.word.CStr());
+        rd.next();
     }
-    if (code == K_COMPOSITION) {
-        read_keyword(in, word);
-        bounded_copy(r.COMPOSITION, FORMULA_LEN, word.CStr());
-        code = read_keyword(in, word);
+    while (rd.code >= FIRST_VALUE_ID && rd.code <= LAST_VALUE_ID) {
+        int id = rd.code;
+        rd.read_value(id, r.value(id));
+        rd.next();
     }
-    while (code >= FIRST_VALUE_ID && code <= LAST_VALUE_ID) {
-        int id = code;
-        read_keyword(in, word);
-        r.value(id).parse_value(word.CStr());
-        code = read_keyword(in, word);
-    }
-    if (code == K_STOICH) {
+    if (rd.code == K_STOICH) {
         stoich_rec& st = r.STOICH;
         int n = 0;
-        for (;;) {
-            if (read_keyword(in, word) == K_ENDST)
-                break;
-            // the record keeps 10 terms: one more is refused, not dropped
-            error_if(n >= MAX_STOICH, field_text(r.NAME, NAME_LEN).CStr(), TOO_MANY_TERMS);
+        while (rd.next() != K_ENDST) {
             double coef = 0.0;
-            scan_number(word, coef);
-            read_keyword(in, word);
-            gstring species = field_text(word.CStr(), NAME_LEN);
-            if (master_file->find_mst_record(species.CStr()) < 0 && missing.Empty())
-                missing = species;
-            st.coef[n] = coef;
-            bounded_copy(st.name[n], NAME_LEN, word.CStr());
+            if (!scan_whole_number(rd.word, coef))
+                rd.fault(c_format("coefficient '%s' is no number", rd.word.CStr()));
+            rd.next();
+            // the record keeps 10 terms: the rest are counted for the reason
+            if (n < MAX_STOICH) {
+                gstring species = field_text(rd.word.CStr(), NAME_LEN);
+                if (master_file->find_mst_record(species.CStr()) < 0 && missing.Empty())
+                    missing = species;
+                st.coef[n] = coef;
+                bounded_copy(st.name[n], NAME_LEN, rd.word.CStr());
+            }
             ++n;
         }
+        if (n > MAX_STOICH)
+            throw record_fault{ c_format("reaction holds %d terms; at most %d", n, MAX_STOICH) };
         st.count = short(n);
-        code = read_keyword(in, word);
+        rd.next();
     }
-    read_texts_and_end(in, r, code, word);
+    read_texts_and_end(rd, r);
 }
 
 void skip(backup_result& result, int kind, const char* name, const gstring& reason)
 {
     result.skipped.push_back(backup_skip{ kind, field_text(name, NAME_LEN), reason });
+}
+
+// Reads one record with read_parts; a record that cannot be read is skipped
+// up to its ENDDATA and listed, and false returned. A read error of the
+// stream itself ends the whole read.
+template <class ReadParts>
+bool read_record_or_skip(record_reader& rd, backup_result& result, int kind, const char* name,
+                         ReadParts read_parts)
+{
+    try {
+        read_parts();
+        return true;
+    } catch (const record_fault& f) {
+        skip(result, kind, name, f.reason);
+    }
+    rd.skip_to_end();
+    return false;
 }
 
 // Skips a record whose reaction names an unknown master; true when skipped.
@@ -238,12 +388,13 @@ bool skip_unknown_master(backup_result& result, int kind, const char* name,
 }
 
 // Stores a record that was read whole, in internal units. It is skipped,
-// and listed, when its reaction names a master that is not in the file or
-// when the quiet check fails; a new name is added, a known one replaced
-// after the question.
-template <class Check, class Find, class Add, class Update>
+// and listed, when its reaction names a master that is not in the file,
+// when the quiet check fails or when refuse gives a reason; a new name is
+// added, a known one replaced after the question (No keeps it, counted).
+template <class Check, class Find, class Refuse, class Add, class Update>
 void store_read_record(backup_result& result, int kind, const char* name,
-                       const gstring& missing, Check check, Find find, Add add, Update update)
+                       const gstring& missing, Check check, Find find, Refuse refuse, Add add,
+                       Update update)
 {
     if (skip_unknown_master(result, kind, name, missing))
         return;
@@ -253,10 +404,44 @@ void store_read_record(backup_result& result, int kind, const char* name,
     }
     gstring key = field_text(name, NAME_LEN);
     int i = find(key.CStr());
-    if (i < 0)
+    if (i < 0) {
         add();
+        return;
+    }
+    gstring reason = refuse(i);
+    if (!reason.Empty())
+        skip(result, kind, name, reason);
     else if (ask_yes_no(key, gstring("A record exists with the same key! Replace?")))
         update(i);
+    else
+        ++result.kept;
+}
+
+gstring no_reason(int)
+{
+    return gstring();
+}
+
+// The kind of the product record at index: 2, 3 or 4.
+int stored_kind(TPMGdata& file, int index)
+{
+    for (int kind = K_PRODUCT; kind <= K_GAS; ++kind) {
+        const TCIntArray& list = *file.kind_list(kind);
+        for (int k = 0; k < list.Count(); ++k)
+            if (list[k] == index)
+                return kind;
+    }
+    return -1;
+}
+
+const char* kind_phrase(int kind)
+{
+    switch (kind) {
+    case K_PRODUCT: return "a product species";
+    case K_MINERAL: return "a mineral";
+    case K_GAS: return "a gas";
+    default: return "a record";
+    }
 }
 
 } // namespace
@@ -293,27 +478,30 @@ void read_elm_text(TElement& file, std::istream& in, QWidget* parent, backup_res
 {
     element_rec& r = file.edit_rec;
     r.reset();
-    gstring word;
-    int code = read_name(in, r.NAME, word);
-    if (code == K_SYMBOL) {
-        read_keyword(in, word);
-        bounded_copy(r.SYMBOL, SYMBOL_LEN, word.CStr());
-        code = read_keyword(in, word);
-    }
-    for (;;) {
-        real_data_rec* v = code >= 0 ? r.value(code) : nullptr;
-        if (!v)
-            break;
-        read_keyword(in, word);
-        v->parse_value(word.CStr());
-        code = read_keyword(in, word);
-    }
-    read_texts_and_end(in, r, code, word);
+    record_reader rd(in);
+    read_name(rd, r.NAME);
+    bool whole = read_record_or_skip(rd, result, K_ELEMENT, r.NAME, [&] {
+        if (rd.code == K_SYMBOL) {
+            rd.next();
+            bounded_copy(r.SYMBOL, SYMBOL_LEN, rd.word.CStr());
+            rd.next();
+        }
+        for (;;) {
+            real_data_rec* v = rd.code >= 0 ? r.value(rd.code) : nullptr;
+            if (!v)
+                break;
+            rd.read_value(rd.code, *v);
+            rd.next();
+        }
+        read_texts_and_end(rd, r);
+    });
+    if (!whole)
+        return;
 
     file.elm_to_internal();
     store_read_record(
         result, K_ELEMENT, r.NAME, gstring(), [&] { return check_elm_data(parent, true); },
-        [&](const char* name) { return file.find_elm_record(name); },
+        [&](const char* name) { return file.find_elm_record(name); }, no_reason,
         [&] { file.add_elm_record(); }, [&](int i) { file.update_elm_record(i); });
 }
 
@@ -321,20 +509,21 @@ void read_mst_text(TMaster& file, std::istream& in, QWidget* parent, backup_resu
 {
     master_rec& r = file.edit_rec;
     r.reset();
-    gstring word;
-    int code = read_name(in, r.NAME, word);
-    if (code == K_PS_FLAG) {
-        read_keyword(in, word);
-        r.PS_FLAG = word[0];
-        code = read_keyword(in, word);
-    }
+    record_reader rd(in);
+    read_name(rd, r.NAME);
     gstring missing;
-    read_species_rest(in, r, code, word, missing);
+    bool whole = read_record_or_skip(rd, result, K_MASTER, r.NAME, [&] {
+        if (rd.code == K_PS_FLAG)
+            r.PS_FLAG = read_flag(rd);
+        read_species_rest(rd, r, missing);
+    });
+    if (!whole)
+        return;
 
     file.mst_to_internal();
     store_read_record(
         result, K_MASTER, r.NAME, missing, [&] { return check_mst_data(parent, true); },
-        [&](const char* name) { return file.find_mst_record(name); },
+        [&](const char* name) { return file.find_mst_record(name); }, no_reason,
         [&] { file.add_mst_record(); }, [&](int i) { file.update_mst_record(i); });
 }
 
@@ -344,15 +533,27 @@ void read_pmg_text(TPMGdata& file, int kind, std::istream& in, QWidget* parent,
     pmg_rec& r = file.edit_rec;
     r.reset();
     r.kind = kind;
-    gstring word;
-    int code = read_name(in, r.NAME, word);
+    record_reader rd(in);
+    read_name(rd, r.NAME);
     gstring missing;
-    read_species_rest(in, r, code, word, missing);
+    bool whole = read_record_or_skip(rd, result, kind, r.NAME,
+                                     [&] { read_species_rest(rd, r, missing); });
+    if (!whole)
+        return;
 
     file.pmg_to_internal();
+    // a record of another kind under the same name is no record to replace:
+    // its texts and its place in the lists belong to that kind
+    auto other_kind = [&](int i) {
+        int stored = stored_kind(file, i);
+        if (stored == kind)
+            return gstring();
+        return c_format("%s named %s exists; %s cannot replace it", kind_phrase(stored),
+                        field_text(r.NAME, NAME_LEN).CStr(), kind_phrase(kind));
+    };
     store_read_record(
         result, kind, r.NAME, missing, [&] { return check_pmg_data(parent, true); },
-        [&](const char* name) { return file.find_pmg_record(name); },
+        [&](const char* name) { return file.find_pmg_record(name); }, other_kind,
         [&] { file.add_pmg_record(); }, [&](int i) { file.update_pmg_record(i); });
 }
 
@@ -479,8 +680,10 @@ void write_pmg_text_all(TPMGdata& file, std::ostream& out, QWidget*)
 backup_result read_backup(TDataBase& base, QWidget* parent, const char* file_name)
 {
     global_units.set_units(true, true);
-    std::ifstream in(file_name);
-    error_if(!in.good(), file_name, OPENS_ERROR);
+    std::ifstream file(file_name);
+    error_if(!file.good(), file_name, OPENS_ERROR);
+    line_counting_buf lines(file.rdbuf());
+    std::istream in(&lines);
 
     backup_result result;
     gstring word;

@@ -31,21 +31,27 @@ struct backup_skip
     gstring reason;  // why it was not stored
 };
 
-// What read_backup did besides storing records: the records it skipped
-// because they failed the record check or named an unknown master species,
-// in file order. Records the user chose not to replace are not listed.
+// What read_backup did besides storing records: the records it skipped, in
+// file order, because they could not be read, failed the record check,
+// named an unknown master species or would replace a record of another
+// kind; and how many it kept as they were at the user's answer.
 struct backup_result
 {
     std::vector<backup_skip> skipped;
+    int kept = 0; // records found stored that the user chose not to replace
 };
 
 // Reasons given in backup_skip::reason.
 extern const char* const BACKUP_SKIP_CHECK;     // the quiet record check failed
 extern const char* const BACKUP_SKIP_MASTER;    // followed by ": " and the unknown name
 
-// Reads a backup into the open database. Records that fail the quiet check
-// or whose STOICH names a master species that is not in the master file are
-// skipped and listed in the result; every other fault is a TError.
+// Reads a backup into the open database. A record that cannot be read (a
+// word out of place, a value that is no number, a formula over 60
+// characters, more than 10 reaction terms) is skipped up to its ENDDATA;
+// such records, those that fail the quiet check and those whose STOICH
+// names a master species not in the master file are listed in the result.
+// The end of the input, a word that starts no record and errors of the
+// files are a TError.
 backup_result read_backup(TDataBase& base, QWidget* parent, const char* file_name);
 
 // Writes the whole open database as backup, replacing the file. A failure

@@ -15,6 +15,17 @@ int c_sscanf(const char* text, const char* fmt, ...)
 // The whole formatted text, however long.
 gstring c_format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
+// Letter case as plain ASCII, whatever the locale: keywords, field keys and
+// format items must match the same way under every language setting.
+inline char ascii_upper(char c)
+{
+    return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+}
+inline char ascii_lower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
+
 // Copies at most width characters of src into a field of width bytes and
 // fills the rest with NULs; a text of width characters keeps no NUL.
 void bounded_copy(char* field, size_t width, const char* src);

@@ -1,7 +1,6 @@
 // Format items: the notation, the parser and the item writers.
 #include "format.h"
 
-#include <cctype>
 #include <climits>
 #include <cstring>
 
@@ -22,11 +21,34 @@ bool is_digit(char c)
     return c >= '0' && c <= '9';
 }
 
-// One number through a printf pattern, whatever its length.
+// True when a formatted number is a zero with a minus sign ("-0.000",
+// "-0.0E+00"): a negated zero, or a small negative value rounded away.
+bool shows_negative_zero(const char* text)
+{
+    const char* minus = std::strchr(text, '-');
+    if (minus == nullptr)
+        return false;
+    bool digit = false;
+    for (const char* p = minus + 1; *p && *p != 'e' && *p != 'E' && *p != ' '; ++p) {
+        if (*p >= '1' && *p <= '9')
+            return false;
+        if (*p == '0')
+            digit = true;
+        else if (*p != '.')
+            return false; // "-nan", "-inf": no number to mend
+    }
+    return digit;
+}
+
+// One number through a printf pattern, whatever its length. A zero never
+// shows a minus sign.
 gstring format_double(const gstring& pattern, double value)
 {
     gstring p = pattern;
-    return c_format(p.CStr(), value);
+    gstring text = c_format(p.CStr(), value);
+    if (shows_negative_zero(text.CStr()))
+        text = c_format(p.CStr(), 0.0);
+    return text;
 }
 
 gstring format_int(const gstring& pattern, int value)
@@ -138,7 +160,7 @@ void format_rec::parse_format_item(const char* tail)
         i++;
     }
 
-    const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(s[i])));
+    const char letter = ascii_upper(s[i]);
     const char* number = (s[i] == '\0') ? s + i : s + i + 1;
 
     // Precision after the first point of the item, 0 without one.

@@ -387,6 +387,8 @@ void TFormatState::run_script(QWidget* /*parent*/, const char* file_name)
             line += ' ';
         } else if (ch == '+' && !quoted) {
             continued = true;
+        } else if (ch == '\r' && in.peek() == '\n') {
+            // a line end written on another platform
         } else if (ch == '\n') {
             if (continued) {
                 line += '\n';

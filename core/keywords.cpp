@@ -1,8 +1,8 @@
 #include "keywords.h"
 
+#include "cnum.h"
 #include "terror.h"
 
-#include <cctype>
 #include <cstring>
 #include <istream>
 #include <ostream>
@@ -117,7 +117,7 @@ int lookup_upper(const char* word, size_t n)
     if (n >= KEYWORD_WIDTH)
         return -1;
     for (size_t k = 0; k < n; ++k)
-        up[k] = char(std::toupper(static_cast<unsigned char>(word[k])));
+        up[k] = ascii_upper(word[k]);
     std::memset(up + n, 0, KEYWORD_WIDTH - n);
     for (int code = 0; code < KEYWORD_COUNT; ++code)
         if (std::memcmp(up, keyword_table[code], KEYWORD_WIDTH) == 0)
@@ -133,37 +133,54 @@ int next_char(std::istream& in)
     return c;
 }
 
-// A carriage return that stands before a line feed belongs to the line end
-// (texts written on other platforms): it is dropped.
+// Blanks, tabs, line feeds and carriage returns all separate words: a tab
+// used as indentation, or a text written on another platform, reads as the
+// words it shows.
+bool is_separator(int c)
+{
+    return c == ' ' || c == '\n' || c == '\t' || c == '\r';
+}
+
+// A carriage return that stands before a line feed belongs to the line end.
 bool cr_before_lf(std::istream& in, int c)
 {
     return c == '\r' && in.peek() == '\n';
 }
 
-} // namespace
-
-int read_keyword(std::istream& in, gstring& word)
+// The next word and its code; delimiter gets the separator that ended it
+// ('\n' for a carriage return and line feed). A keyword's delimiter stays
+// consumed, any other word's is put back.
+int read_word(std::istream& in, gstring& word, int& delimiter)
 {
     int c;
     do {
         c = next_char(in);
-    } while (c == ' ' || c == '\n' || cr_before_lf(in, c));
+    } while (is_separator(c));
 
     word = "";
     for (;;) {
         if (cr_before_lf(in, c))
             c = next_char(in);
-        if (c == ' ' || c == '\n')
+        if (is_separator(c))
             break;
         word += char(c);
         c = next_char(in);
     }
+    delimiter = c;
     // the word may hold a NUL read from the stream: look at the part before it
     const char* w = word.CStr();
     int code = lookup_upper(w, std::strlen(w));
     if (code < 0)
         in.putback(char(c));
     return code;
+}
+
+} // namespace
+
+int read_keyword(std::istream& in, gstring& word)
+{
+    int delimiter = 0;
+    return read_word(in, word, delimiter);
 }
 
 int keyword_index(const char* text)
@@ -191,7 +208,7 @@ gstring read_text_block(std::istream& in)
                 break; // the word reader below reports the end of input
             if (cr_before_lf(in, c))
                 continue;
-            if (c == ' ' || c == '\n') {
+            if (is_separator(c)) {
                 text += char(c);
                 continue;
             }
@@ -199,12 +216,15 @@ gstring read_text_block(std::istream& in)
             break;
         }
         gstring word;
-        int code = read_keyword(in, word);
+        int delimiter = 0;
+        int code = read_word(in, word, delimiter);
         if (code == K_ENDTXT)
             break;
         text += word;
+        // the word reader consumed a keyword's delimiter: it belongs to the
+        // text, a line feed above all
         if (code >= 0)
-            text += ' ';
+            text += char(delimiter);
     }
     return text;
 }

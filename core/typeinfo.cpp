@@ -1,8 +1,8 @@
 #include "typeinfo.h"
 
-#include <cctype>
 #include <cstring>
 
+#include "cnum.h"
 #include "keywords.h"
 
 TIArray<TypeInfo> field_table;
@@ -103,7 +103,7 @@ int field_id_by_key(const char* word)
     size_t n = std::strcspn(word, " \n\t,");
     gstring w(word, 0, unsigned(n));
     for (unsigned k = 0; k < w.Length(); ++k)
-        w[int(k)] = char(std::tolower(static_cast<unsigned char>(w[int(k)])));
+        w[int(k)] = ascii_lower(w[int(k)]);
     const char* lw = w.CStr();
     if (std::strncmp(lw, "nu", 2) == 0)
         return K_NULL;

@@ -661,17 +661,11 @@ TEST_F(Backup, ReaderErrorsNameTheirContext)
     } cases[] = {
         { "FOO ENDDATA \n", "FOO", "Data name invalid" },
         { "units kilo foo ENDDATA \n", "units", "Data name invalid" },
-        { "PRODUCT P PS_FLAG P ENDDATA \n", "PS_FLAG", "no end of record" },
-        { "ELEMENT E SYMBOL E GF 1 ENDDATA \n", "GF", "no end of record" },
-        { "MASTER M CHARGE 1 COMPOSITION M ENDDATA \n", "COMPOSITION", "no end of record" },
-        { "MASTER M CHARGE 1 junk ENDDATA \n", "junk", "no end of record" },
         { "MASTER M CHARGE 1 ENDDATA\nENDDATA", "free-formar text", "reading error." },
         { "MASTER M CHARGE 1 COMMENT text without end\n", "free-formar text", "reading error." },
         { "MASTER M PS_FLAG S CHARGE 1 STOICH +1 M", "free-formar text", "reading error." },
         { "", "free-formar text", "reading error." },
-        { "MASTER Eleven PS_FLAG S CHARGE 0 STOICH 1 M 1 M 1 M 1 M 1 M 1 M 1 M 1 M 1 M 1 M 1 M "
-          "ENDST ENDDATA ENDDATA \n",
-          "Eleven", "STOICH holds more than 10 terms" },
+        { "MASTER M CHARGE 1 junk COMMENT never closed ", "free-formar text", "reading error." },
     };
     for (const Case& c : cases) {
         fresh_base();
@@ -694,8 +688,7 @@ TEST_F(Backup, ReaderErrorsNameTheirContext)
 
 TEST_F(Backup, ErrorKeepsTheRecordsStoredBeforeIt)
 {
-    EXPECT_THROW(read_text("MASTER M CHARGE 1 ENDDATA MASTER N CHARGE 1 bad ENDDATA ENDDATA \n"),
-                 TError);
+    EXPECT_THROW(read_text("MASTER M CHARGE 1 ENDDATA FOO N CHARGE 1 ENDDATA ENDDATA \n"), TError);
     EXPECT_EQ(db.masters.record_count(), 1);
     EXPECT_GE(db.masters.find_mst_record("M"), 0);
 }
@@ -715,12 +708,13 @@ TEST_F(Backup, ReadsTheGrammarLoosely)
 {
     backup_result r = read_text(
         "element Na symbol Na atomic_mass 22.99 enddata\n"
-        "Master   A\tB  ps_flag P charge 1 gf --- hf 5 HF 7 stoich 1 X endst enddata\n"
+        "Master   A B  ps_flag P charge 1 gf --- hf 5 HF 7 stoich 1 X endst enddata\n"
         "MASTER C COMPOSITION Ca+2 CHARGE 2 ENDDATA\n"
         "ENDDATA \nwhatever follows is not read");
-    // A's reaction names an unknown master; a tab belongs to the word
+    // a name holds no blank
     ASSERT_EQ(r.skipped.size(), 1u);
-    EXPECT_EQ(S(r.skipped[0].name), "A\tB");
+    EXPECT_EQ(S(r.skipped[0].name), "A");
+    EXPECT_EQ(S(r.skipped[0].reason), "line 2: word 'B' where a keyword belongs");
     EXPECT_EQ(db.elements.record_count(), 1);
     EXPECT_EQ(db.masters.record_count(), 1);
     db.masters.get_mst_record(0);
@@ -769,7 +763,7 @@ TEST_F(Backup, ReplaceQuestionOncePerExistingName)
     db.masters.add_mst_record();
     add_element("Iron", "Fe", 26, 55.845, 2, 27.3);
     seam.answers = { true, false, true };
-    read_text("MASTER A CHARGE 5 ENDDATA\n"
+    backup_result r = read_text("MASTER A CHARGE 5 ENDDATA\n"
               "MASTER B CHARGE 6 ENDDATA\n"
               "MASTER C CHARGE 7 ENDDATA\n"
               "ELEMENT Iron SYMBOL Fe ATOMIC_NO 26 ATOMIC_MASS 55.85 ENDDATA\n"
@@ -788,6 +782,8 @@ TEST_F(Backup, ReplaceQuestionOncePerExistingName)
     db.elements.get_elm_record(0);
     EXPECT_EQ(db.elements.edit_rec.value(K_ATOMIC_MASS)->value, 55.85);
     EXPECT_EQ(db.elements.edit_rec.value(K_S0)->status, 0);
+    EXPECT_TRUE(r.skipped.empty());
+    EXPECT_EQ(r.kept, 1); // the declined one is counted
 }
 
 TEST_F(Backup, SkippedRecordsAreReportedAndReadingGoesOn)
@@ -843,6 +839,127 @@ TEST_F(Backup, CarriageReturnsBeforeLineFeedsAreNoPartOfAWord)
     expect_database_holds(before);
     db.elements.get_elm_record(0);
     EXPECT_EQ(text_of(db.elements.edit_rec.COMMENT), "Sodium metal\n  solid\n     ");
+}
+
+TEST_F(Backup, RecordsThatCannotBeReadAreSkippedToTheirEnd)
+{
+    new_master("M", 'P', "", 0);
+    db.masters.add_mst_record();
+    pmg_rec& m = new_pmg(K_MINERAL, "Calcite", "CaCO3");
+    m.value(K_LGK25) = real_data_rec(1, 1.85);
+    add_term(m.STOICH, 1, "M");
+    m.set_text(true, "stored mineral");
+    db.products.add_pmg_record();
+    seam.answers = { true, true, true };
+
+    const std::string long_formula(61, 'C');
+    struct Case
+    {
+        std::string record; // on one line of its own
+        int kind;
+        const char* name;
+        std::string reason; // after "line N: ", or whole when it names no line
+        bool line;
+    } cases[] = {
+        { "MASTER Eleven PS_FLAG S CHARGE 0 STOICH 1 M 1 M 1 M 1 M 1 M 1 M 1 M 1 M 1 M 1 M "
+          "1 M 1 M ENDST ENDDATA",
+          K_MASTER, "Eleven", "reaction holds 12 terms; at most 10", false },
+        { "MASTER Colon CHARGE: 1 ENDDATA", K_MASTER, "Colon",
+          "word 'CHARGE:' where a keyword belongs", true },
+        { "MASTER Na Cl CHARGE 1 ENDDATA", K_MASTER, "Na", "word 'Cl' where a keyword belongs",
+          true },
+        { "MASTER Txt CHARGE 1 COMMENT stops at ENDTXT too early ENDTXT ENDDATA", K_MASTER, "Txt",
+          "word 'too' where a keyword belongs", true },
+        { "PRODUCT P1 PS_FLAG P CHARGE 0 ENDDATA", K_PRODUCT, "P1",
+          "word 'PS_FLAG' where a keyword belongs", true },
+        { "ELEMENT E1 SYMBOL E GF 1 ENDDATA", K_ELEMENT, "E1", "word 'GF' where a keyword belongs",
+          true },
+        { "MASTER V1 CHARGE 12abc ENDDATA", K_MASTER, "V1", "value '12abc' of CHARGE is no number",
+          true },
+        { "MASTER V2 CHARGE 1 GF 1,5 ENDDATA", K_MASTER, "V2", "value '1,5' of GF is no number",
+          true },
+        { "MASTER V3 CHARGE abc ENDDATA", K_MASTER, "V3", "value 'abc' of CHARGE is no number",
+          true },
+        { "MASTER V4 CHARGE 1 HF 1.5D+03 ENDDATA", K_MASTER, "V4",
+          "value '1.5D+03' of HF is no number", true },
+        { "ELEMENT E2 ATOMIC_MASS 55,8 ENDDATA", K_ELEMENT, "E2",
+          "value '55,8' of ATOMIC_MASS is no number", true },
+        // the value word is the record's own end: the next record is read
+        { "MASTER V5 CHARGE ENDDATA", K_MASTER, "V5", "value 'ENDDATA' of CHARGE is no number",
+          true },
+        { "MASTER S1 PS_FLAG S CHARGE 0 STOICH x M ENDST ENDDATA", K_MASTER, "S1",
+          "coefficient 'x' is no number", true },
+        { "MASTER F1 COMPOSITION " + long_formula + " CHARGE 0 ENDDATA", K_MASTER, "F1",
+          "formula of 61 characters; at most 60", true },
+        { "PRODUCT Calcite CHARGE 0 LGK25 1 STOICH 1 M ENDST ENDDATA", K_PRODUCT, "Calcite",
+          "a mineral named Calcite exists; a product species cannot replace it", false },
+    };
+    std::string text;
+    int line = 0;
+    for (const Case& c : cases) {
+        text += c.record + "\n";
+        text += "MASTER After" + std::to_string(++line) + " CHARGE 1 ENDDATA\n";
+        ++line;
+    }
+    text += "ENDDATA \n";
+    backup_result r = read_text(text);
+
+    const size_t n = sizeof cases / sizeof cases[0];
+    ASSERT_EQ(r.skipped.size(), n);
+    for (size_t k = 0; k < n; ++k) {
+        const Case& c = cases[k];
+        std::string reason = c.line ? "line " + std::to_string(2 * k + 1) + ": " + c.reason
+                                    : c.reason;
+        EXPECT_EQ(r.skipped[k].kind, c.kind) << c.record;
+        EXPECT_EQ(S(r.skipped[k].name), c.name) << c.record;
+        EXPECT_EQ(S(r.skipped[k].reason), reason) << c.record;
+        // reading went on with the record after it
+        std::string after = "After" + std::to_string(2 * k + 1);
+        EXPECT_GE(db.masters.find_mst_record(after.c_str()), 0) << c.record;
+    }
+    EXPECT_EQ(db.masters.record_count(), int(1 + n));
+    EXPECT_TRUE(seam.of_kind("ask").empty());
+    EXPECT_EQ(r.kept, 0);
+    // the mineral stays as it was
+    db.products.get_pmg_record(0);
+    EXPECT_EQ(db.products.edit_rec.kind, K_MINERAL);
+    EXPECT_EQ(text_of(db.products.edit_rec.COMMENT), "stored mineral");
+}
+
+TEST_F(Backup, TabsAndFlagsReadAsMeant)
+{
+    backup_result r = read_text("MASTER\tNa+\tHKF_FLAG y\tCHARGE\t1\r\nENDDATA\n"
+                                "MASTER\tOH-\r PS_FLAG s CHARGE -1 STOICH\n"
+                                "\t+1.0\tNa+\nENDST ENDDATA\n"
+                                "PRODUCT NaOH\tCHARGE 0 LGK25 1 HKF_FLAG_NOT_HERE ENDDATA\n"
+                                "GAS\tG\thkf_flag\ty LGK25 2 STOICH\t1\tOH-\tENDST ENDDATA\n"
+                                "ENDDATA \n");
+    ASSERT_EQ(r.skipped.size(), 1u);
+    EXPECT_EQ(S(r.skipped[0].name), "NaOH");
+    ASSERT_EQ(db.masters.record_count(), 2);
+    db.masters.get_mst_record(db.masters.find_mst_record("Na+"));
+    EXPECT_EQ(db.masters.edit_rec.HKF_FLAG, 'Y');
+    EXPECT_EQ(db.masters.edit_rec.value(K_CHARGE).value, 1);
+    db.masters.get_mst_record(db.masters.find_mst_record("OH-"));
+    EXPECT_EQ(db.masters.edit_rec.PS_FLAG, 'S');
+    ASSERT_EQ(db.masters.edit_rec.STOICH.count, 1);
+    EXPECT_EQ(field(db.masters.edit_rec.STOICH.name[0], NAME_LEN), "Na+");
+    ASSERT_EQ(db.products.record_count(), 1);
+    db.products.get_pmg_record(0);
+    EXPECT_EQ(db.products.edit_rec.HKF_FLAG, 'Y');
+    EXPECT_EQ(db.products.edit_rec.STOICH.count, 1);
+}
+
+TEST_F(Backup, ALineEndingWithAKeywordKeepsItsLineFeed)
+{
+    master_rec& h = new_master("H+", 'P', "H+", 1);
+    h.set_text(true, "first line ends with one\nsecond line\nthird ENDDATA\nlast");
+    db.masters.add_mst_record();
+    Snapshot before = snapshot();
+    write_backup(db, nullptr, path("backup.txt").c_str());
+    fresh_base();
+    EXPECT_TRUE(read_backup(db, nullptr, path("backup.txt").c_str()).skipped.empty());
+    expect_database_holds(before);
 }
 
 // ---- a large database ---------------------------------------------------------

@@ -40,7 +40,7 @@ TEST(Keywords, TableShape)
 
 TEST(Keywords, ReadWords)
 {
-    std::istringstream in("GAS gas GaS GAS, a\tb SIT1\nSIT2 SIT3  ENDTXTX lower ");
+    std::istringstream in("GAS gas GaS GAS, a\tb\t\tcharge\rc SIT1\nSIT2 SIT3  ENDTXTX lower ");
     gstring w;
     EXPECT_EQ(read_keyword(in, w), K_GAS);
     EXPECT_EQ(read_keyword(in, w), K_GAS);
@@ -48,8 +48,14 @@ TEST(Keywords, ReadWords)
     EXPECT_EQ(S(w), "GaS");
     EXPECT_EQ(read_keyword(in, w), -1);
     EXPECT_EQ(S(w), "GAS,");
+    // a tab or a lone carriage return separates words like a blank
     EXPECT_EQ(read_keyword(in, w), -1);
-    EXPECT_EQ(S(w), "a\tb");
+    EXPECT_EQ(S(w), "a");
+    EXPECT_EQ(read_keyword(in, w), -1);
+    EXPECT_EQ(S(w), "b");
+    EXPECT_EQ(read_keyword(in, w), K_CHARGE);
+    EXPECT_EQ(read_keyword(in, w), -1);
+    EXPECT_EQ(S(w), "c");
     EXPECT_EQ(read_keyword(in, w), 14);
     EXPECT_EQ(read_keyword(in, w), 15);
     EXPECT_EQ(read_keyword(in, w), 16);
@@ -115,8 +121,21 @@ TEST(Keywords, TextBlocks)
     EXPECT_EQ(read_keyword(in, w), -1);
     EXPECT_EQ(S(w), "rest");
 
-    std::istringstream eol("one NAME\ntwo endtxt ");
-    EXPECT_EQ(S(read_text_block(eol)), "one NAME two ");
+    // a keyword that ends a line keeps the line feed behind it, also in a
+    // text written with carriage returns; a tab stays as it was
+    struct Case
+    {
+        const char *in, *text;
+    } cases[] = {
+        { "one NAME\ntwo endtxt ", "one NAME\ntwo " },
+        { "the last word is one\nnext line\nENDTXT ", "the last word is one\nnext line\n" },
+        { "joules\r\nkilo\r\nENDTXT\r\n", "joules\nkilo\n" },
+        { "a\tGAS\tb ENDTXT ", "a\tGAS\tb " },
+    };
+    for (const Case& c : cases) {
+        std::istringstream block(c.in);
+        EXPECT_EQ(S(read_text_block(block)), c.text) << c.in;
+    }
 
     std::istringstream open("never closed ");
     EXPECT_THROW(read_text_block(open), TError);
