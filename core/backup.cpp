@@ -411,7 +411,7 @@ void store_read_record(backup_result& result, int kind, const char* name,
     gstring reason = refuse(i);
     if (!reason.Empty())
         skip(result, kind, name, reason);
-    else if (ask_yes_no(key, gstring("A record exists with the same key! Replace?")))
+    else if (ask_yes_no_default_no(key, gstring("A record exists with the same key! Replace?")))
         update(i);
     else
         ++result.kept;

@@ -88,9 +88,17 @@ gstring database_base_path(const char* file_name)
 gstring read_backup_report(const backup_result& result)
 {
     const int skipped = int(result.skipped.size());
+    const gstring kept =
+        result.kept > 0 ? c_format("%d record(s) kept as they were", result.kept) : gstring();
     if (skipped == 0)
-        return gstring("File read successfully");
-    gstring text = c_format("File read; %d record(s) skipped:", skipped);
+        return kept.Empty() ? gstring("File read successfully")
+                            : c_format("File read successfully; %s", kept.CStr());
+    gstring text("File read; ");
+    if (!kept.Empty()) {
+        text += kept;
+        text += "; ";
+    }
+    text += c_format("%d record(s) skipped:", skipped);
     for (int k = 0; k < skipped && k < REPORT_NAMES; ++k) {
         const backup_skip& s = result.skipped[size_t(k)];
         text += "\n";

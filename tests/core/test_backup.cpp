@@ -774,6 +774,7 @@ TEST_F(Backup, ReplaceQuestionOncePerExistingName)
     for (int k = 0; k < 3; ++k) {
         EXPECT_EQ(asks[k].caption, captions[k]);
         EXPECT_EQ(asks[k].text, "A record exists with the same key! Replace?");
+        EXPECT_TRUE(asks[k].default_no); // Enter alone keeps the stored record
     }
     EXPECT_EQ(seam.calls.size(), 3u);
     EXPECT_EQ(master_value("A", K_CHARGE), 5);

@@ -692,6 +692,11 @@ void TestDBaseDialog::read_backup_reports_skipped_records()
     const auto asks = seam->of_kind("ask");
     QCOMPARE(asks.size(), size_t(2));
     QCOMPARE(asks[0].text, std::string("A record exists with the same key! Replace?"));
+    QVERIFY(asks[0].default_no);
+    // both answered No: the report counts them
+    const std::string again = seam->of_kind("message").at(0).text;
+    QVERIFY2(again.find("File read; 2 record(s) kept as they were; 2 record(s) skipped:") == 0,
+             again.c_str());
 }
 
 void TestDBaseDialog::read_backup_failure_keeps_counts_and_units()
