@@ -45,7 +45,11 @@ MainDialogData::MainDialogData(QWidget* parent, const char* name) : QWidget(pare
     Label_2 = form_label(this, "Label_2", "Undefined", 280, 90, 80, 30);
     Label_3 = form_label(this, "Label_3", "0", 280, 160, 80, 30);
     Label_4 = form_label(this, "Label_4", "0", 280, 210, 80, 30);
-    Label_5 = form_label(this, "Label_5", "0/ 0/ 0", 280, 260, 80, 30);
+    // Three counts of up to seven digits need three lines beside the
+    // two-line button they count: the label spans the button's height and
+    // breaks after a slash.
+    Label_5 = form_label(this, "Label_5", "0/ 0/ 0", 280, 250, 80, 70);
+    Label_5->setWordWrap(true);
     Label_6 = form_label(this, "Label_6", "", 280, 350, 80, 30);
 }
 
@@ -62,17 +66,21 @@ MainDialog::~MainDialog() = default;
 
 void MainDialog::UpdateInfo()
 {
-    int appended = 0, live = 0;
-    database->file_counts(3, appended, live);
-    Label_3->setNum(live);
-    appended = live = 0;
-    database->file_counts(0, appended, live);
-    Label_4->setNum(live);
+    int appended = 0, elements = 0, masters = 0;
+    database->file_counts(3, appended, elements);
+    database->file_counts(0, appended, masters);
     int products = 0, minerals = 0, gases = 0;
     database->pmg_counts(products, minerals, gases);
-    Label_5->setText(to_qstring(c_format("%d/ %d/ %d", products, minerals, gases)));
+    ShowCounts(elements, masters, products, minerals, gases);
     // The name is part of a file path.
     Label_2->setText(file_qstring(database->database_name().CStr()));
+}
+
+void MainDialog::ShowCounts(int elements, int masters, int products, int minerals, int gases)
+{
+    Label_3->setNum(elements);
+    Label_4->setNum(masters);
+    Label_5->setText(to_qstring(c_format("%d/ %d/ %d", products, minerals, gases)));
 }
 
 void MainDialog::CmAbout()

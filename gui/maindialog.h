@@ -44,6 +44,8 @@ public:
 
     // Shows the database name and the record counts kept by the files.
     void UpdateInfo();
+    // The live element and master counts and the product/mineral/gas counts.
+    void ShowCounts(int elements, int masters, int products, int minerals, int gases);
 
 protected Q_SLOTS:
     void CmAbout() override;

@@ -16,9 +16,11 @@ QLabel* make_label(QWidget* parent, const char* object_name, const char* text, i
                       heading ? int(QFrame::Panel | QFrame::Raised) : int(QFrame::NoFrame));
 }
 
+// Wide enough for every digit of a count up to a million records; the
+// columns leave the room.
 QLabel* make_count(QWidget* parent, const char* object_name, int x, int y)
 {
-    return make_label(parent, object_name, "0", x, y, 30, 20, false);
+    return make_label(parent, object_name, "0", x, y, 100, 20, false);
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 #include <QAbstractButton>
 #include <QDialog>
 #include <QApplication>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QTimer>
 #include <QWidget>
 
@@ -45,6 +47,32 @@ inline QAbstractButton* button_with_text(QWidget* parent, const QString& text)
         if (b->text() == text)
             return b;
     return nullptr;
+}
+
+// Whether the label's text fits its contents area as the label lays it out
+// (its font, alignment and word wrapping): no part of it is cut.
+inline bool label_text_fits(const QLabel* label)
+{
+    const QRect area = label->contentsRect();
+    int flags = int(label->alignment());
+    if (label->wordWrap())
+        flags |= Qt::TextWordWrap;
+    const QRect needed = label->fontMetrics().boundingRect(area, flags, label->text());
+    return area.contains(needed);
+}
+
+// The direct child widgets of parent whose geometries overlap, as
+// "name/name" pairs.
+inline QStringList overlapping_children(const QWidget* parent)
+{
+    QStringList out;
+    const QList<QWidget*> children =
+        parent->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    for (int i = 0; i < children.size(); ++i)
+        for (int j = i + 1; j < children.size(); ++j)
+            if (children[i]->geometry().intersects(children[j]->geometry()))
+                out << children[i]->objectName() + "/" + children[j]->objectName();
+    return out;
 }
 
 #endif

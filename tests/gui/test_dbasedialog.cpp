@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -273,6 +274,7 @@ private Q_SLOTS:
     void init();
 
     void window_layout();
+    void counts_up_to_a_million();
     void close_and_reopen();
     void new_database_and_overwrite_question();
     void open_database_by_any_file();
@@ -339,26 +341,26 @@ void TestDBaseDialog::window_layout()
         {"Label_221", "*.MST", {20, 160, 100, 30}, true},
         {"Label_222", "*.PMG", {20, 190, 100, 30}, true},
         {"Label_223", "*.TXT", {20, 220, 100, 30}, true},
-        {"Label_224", "0", {160, 170, 30, 20}, false},
-        {"Label_225", "0", {160, 200, 30, 20}, false},
-        {"Label_226", "0", {160, 230, 30, 20}, false},
-        {"Label_227", "0", {290, 170, 30, 20}, false},
-        {"Label_228", "0", {290, 200, 30, 20}, false},
-        {"Label_229", "0", {290, 230, 30, 20}, false},
+        {"Label_224", "0", {160, 170, 100, 20}, false},
+        {"Label_225", "0", {160, 200, 100, 20}, false},
+        {"Label_226", "0", {160, 230, 100, 20}, false},
+        {"Label_227", "0", {290, 170, 100, 20}, false},
+        {"Label_228", "0", {290, 200, 100, 20}, false},
+        {"Label_229", "0", {290, 230, 100, 20}, false},
         {"Label_230", "Data Type", {20, 290, 100, 30}, true},
         {"Label_231", "Number of Records", {130, 290, 160, 30}, true},
         {"Label_232", "Master", {20, 360, 100, 30}, true},
         {"Label_233", "Product", {20, 390, 100, 30}, true},
         {"Label_234", "Mineral", {20, 420, 100, 30}, true},
-        {"Label_236", "0", {200, 370, 30, 20}, false},
-        {"Label_237", "0", {200, 400, 30, 20}, false},
-        {"Label_238", "0", {200, 430, 30, 20}, false},
-        {"Label_239", "0", {200, 460, 30, 20}, false},
+        {"Label_236", "0", {200, 370, 100, 20}, false},
+        {"Label_237", "0", {200, 400, 100, 20}, false},
+        {"Label_238", "0", {200, 430, 100, 20}, false},
+        {"Label_239", "0", {200, 460, 100, 20}, false},
         {"Label_240", "*.ELM", {20, 130, 100, 30}, true},
-        {"Label_241", "0", {160, 140, 30, 20}, false},
-        {"Label_242", "0", {290, 140, 30, 20}, false},
+        {"Label_241", "0", {160, 140, 100, 20}, false},
+        {"Label_242", "0", {290, 140, 100, 20}, false},
         {"Label_243", "Element", {20, 330, 100, 30}, true},
-        {"Label_244", "0", {200, 340, 30, 20}, false},
+        {"Label_244", "0", {200, 340, 100, 20}, false},
         {"Label_235", "Gas", {20, 450, 100, 30}, true},
     };
     const QList<QLabel*> labels =
@@ -406,6 +408,36 @@ void TestDBaseDialog::window_layout()
         QCOMPARE(help[k]->text(), QString::fromLatin1(help_entries[k]));
         QVERIFY(help[k]->shortcut().isEmpty());
     }
+}
+
+void TestDBaseDialog::counts_up_to_a_million()
+{
+    // Every count shows all its digits, whatever its place in the panel:
+    // each label gets a different value of up to seven digits.
+    const char* count_labels[SYSTEM_COUNT_SIZE] = {
+        "Label_224", "Label_227", "Label_225", "Label_228", "Label_226", "Label_229", "Label_236",
+        "Label_237", "Label_238", "Label_239", "Label_241", "Label_242", "Label_244"};
+    system_counts counts;
+    for (int k = 0; k < SYSTEM_COUNT_SIZE; ++k)
+        counts[k] = k % 3 == 0 ? 1000000 : 987654 - 11111 * k;
+    counts[9] = 58741;
+    counts[12] = 100000;
+    DBaseDialog* m = manager();
+    m->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m));
+    m->Panel()->SetData("/data/geochemistry/databases/large", counts);
+    for (int k = 0; k < SYSTEM_COUNT_SIZE; ++k) {
+        QLabel* l = label(count_labels[k]);
+        QCOMPARE(l->text(), QString::number(counts[k]));
+        QVERIFY2(label_text_fits(l), count_labels[k]);
+    }
+    const QStringList overlaps = overlapping_children(m->Panel());
+    QVERIFY2(overlaps.isEmpty(), qPrintable(overlaps.join(QStringLiteral(", "))));
+
+    const QImage image = m->grab().toImage();
+    const QString png = QStringLiteral(VELDRIX_TEST_OUTPUT_DIR) + "/database_manager_counts.png";
+    QVERIFY(image.save(png));
+    m->UpdateInfo();
 }
 
 void TestDBaseDialog::close_and_reopen()

@@ -69,6 +69,7 @@ private Q_SLOTS:
     void helpAnchorAndRichText();
     void closingClosesTheDatabase();
     void screenshot();
+    void countsUpToAMillion();
 };
 
 void TestMainWindow::initTestCase()
@@ -144,7 +145,7 @@ void TestMainWindow::windowAndPanel()
         {"Label_2", "Undefined", QRect(280, 90, 80, 30)},
         {"Label_3", "0", QRect(280, 160, 80, 30)},
         {"Label_4", "0", QRect(280, 210, 80, 30)},
-        {"Label_5", "0/ 0/ 0", QRect(280, 260, 80, 30)},
+        {"Label_5", "0/ 0/ 0", QRect(280, 250, 80, 70)},
         {"Label_6", "", QRect(280, 350, 80, 30)},
     };
     for (const Label& l : labels) {
@@ -483,6 +484,35 @@ void TestMainWindow::screenshot()
     const int total = image.width() * image.height();
     QVERIFY2(counts.size() > 8, qPrintable(QString::number(counts.size())));
     QVERIFY(total - background > total / 50);
+}
+
+void TestMainWindow::countsUpToAMillion()
+{
+    TVeldrix main;
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    MainDialog* panel = main.Panel();
+    struct Case { int elements, masters, products, minerals, gases; const char* pmg; };
+    const Case cases[] = {
+        {1000000, 1000000, 1000000, 1000000, 1000000, "1000000/ 1000000/ 1000000"},
+        {99999, 58741, 12345, 7, 100000, "12345/ 7/ 100000"},
+        {3, 12, 5, 0, 2, "5/ 0/ 2"},
+    };
+    for (const Case& c : cases) {
+        panel->ShowCounts(c.elements, c.masters, c.products, c.minerals, c.gases);
+        QCOMPARE(label_text(panel, "Label_3"), QString::number(c.elements));
+        QCOMPARE(label_text(panel, "Label_4"), QString::number(c.masters));
+        QCOMPARE(label_text(panel, "Label_5"), QString::fromLatin1(c.pmg));
+        for (const char* name : {"Label_3", "Label_4", "Label_5"})
+            QVERIFY2(label_text_fits(panel->findChild<QLabel*>(QString::fromLatin1(name))),
+                     qPrintable(QStringLiteral("%1: %2").arg(name, label_text(panel, name))));
+    }
+    const QStringList overlaps = overlapping_children(panel);
+    QVERIFY2(overlaps.isEmpty(), qPrintable(overlaps.join(QStringLiteral(", "))));
+
+    panel->ShowCounts(1000000, 1000000, 1000000, 1000000, 1000000);
+    const QImage image = main.grab().toImage();
+    QVERIFY(image.save(QStringLiteral(VELDRIX_TEST_OUTPUT_DIR) + "/main_window_counts.png"));
 }
 
 QTEST_MAIN(TestMainWindow)
