@@ -9,19 +9,36 @@ GuiSeam::GuiSeam() = default;
 
 GuiSeam::~GuiSeam() = default;
 
+void GuiSeam::stop_if_ending() const
+{
+    if (stopped)
+        throw RunEnding();
+}
+
+// Each modal call checks before it shows anything and again after it
+// returns: an escape inside its nested event loop ends that loop too.
+
 bool GuiSeam::ask_yes_no(const gstring& caption, const gstring& text)
 {
-    return show_yes_no_box(dialog_parent(), caption, text);
+    stop_if_ending();
+    const bool yes = show_yes_no_box(dialog_parent(), caption, text);
+    stop_if_ending();
+    return yes;
 }
 
 bool GuiSeam::ask_yes_no_default_no(const gstring& caption, const gstring& text)
 {
-    return show_yes_no_box(dialog_parent(), caption, text, DefaultAnswer::No);
+    stop_if_ending();
+    const bool yes = show_yes_no_box(dialog_parent(), caption, text, DefaultAnswer::No);
+    stop_if_ending();
+    return yes;
 }
 
 void GuiSeam::message_box(const gstring& caption, const gstring& text, int kind)
 {
+    stop_if_ending();
     show_message_box(dialog_parent(), caption, text, kind);
+    stop_if_ending();
 }
 
 int GuiSeam::select_one(SelectDialog*& dialog, const TCStringArray& names, const char* prompt,
@@ -29,23 +46,35 @@ int GuiSeam::select_one(SelectDialog*& dialog, const TCStringArray& names, const
 {
     // The owners make their picker first (make_select_dialog); without one
     // nothing is shown.
-    return run_select_one(dialog, names, prompt, current);
+    stop_if_ending();
+    const int chosen = run_select_one(dialog, names, prompt, current);
+    stop_if_ending();
+    return chosen;
 }
 
 TCIntArray GuiSeam::select_many(SelectDialog* dialog, const TCStringArray& names,
                                 const char* prompt)
 {
-    return run_select_many(dialog, names, prompt);
+    stop_if_ending();
+    const TCIntArray chosen = run_select_many(dialog, names, prompt);
+    stop_if_ending();
+    return chosen;
 }
 
 bool GuiSeam::open_file_dialog(QWidget* parent, gstring& name, const char* prompt)
 {
-    return run_file_dialog(parent, name, prompt, false);
+    stop_if_ending();
+    const bool chosen = run_file_dialog(parent, name, prompt, false);
+    stop_if_ending();
+    return chosen;
 }
 
 bool GuiSeam::save_file_dialog(QWidget* parent, gstring& name, const char* prompt)
 {
-    return run_file_dialog(parent, name, prompt, true);
+    stop_if_ending();
+    const bool chosen = run_file_dialog(parent, name, prompt, true);
+    stop_if_ending();
+    return chosen;
 }
 
 bool GuiSeam::file_exists(const char* path)
@@ -59,7 +88,10 @@ bool GuiSeam::run_unit_dialog(UnitDialog*& dialog, bool& joules, bool& kilo)
     if (!dialog)
         dialog = new UnitDialog(nullptr, nullptr);
     dialog->SetData(joules, kilo);
-    if (dialog->exec() != QDialog::Accepted)
+    stop_if_ending();
+    const int result = dialog->exec();
+    stop_if_ending();
+    if (result != QDialog::Accepted)
         return false;
     char j = 0, k = 0;
     dialog->GetData(j, k);

@@ -4,11 +4,24 @@
 
 #include "window_seam.h"
 
+// Thrown out of a box or question once the run is ending: the command that
+// was waiting in it stops instead of going on with an answer nobody gave.
+struct RunEnding
+{
+};
+
 class GuiSeam : public TWindowSeam
 {
 public:
     GuiSeam();
     ~GuiSeam() override;
+
+    // After an exception escaped a command the run ends: from then on no
+    // box, question or chooser is shown; each throws RunEnding, also the
+    // one that was open when the exception escaped. Cleared when the run
+    // has ended.
+    void StopBoxes(bool stop) { stopped = stop; }
+    bool BoxesStopped() const { return stopped; }
 
     // ---- dialog helpers ----
     bool ask_yes_no(const gstring& caption, const gstring& text) override;
@@ -36,6 +49,12 @@ public:
 
     // ---- output window ----
     void show_format_dialog(FormatDialog*& dialog, TFormatState* state, QWidget* parent) override;
+
+private:
+    bool stopped = false;
+
+    // Throws RunEnding when the boxes are stopped.
+    void stop_if_ending() const;
 };
 
 // Says in an information box that a window of the program is not built in

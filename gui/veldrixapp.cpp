@@ -39,7 +39,14 @@ bool TVeldrixApp::notify(QObject* receiver, QEvent* event)
     } catch (...) {
         if (!escaped)
             escaped = std::current_exception();
-        exit(1);
+        // The run ends: a command waiting in a box must not go on, and no
+        // later question may be answered "no" without being seen. Every
+        // running loop ends; before the program's own loop runs there is
+        // none to end, and ending one then would keep the error box's loop
+        // from running.
+        seam.StopBoxes(true);
+        if (running)
+            exit(1);
         return false;
     }
 }
@@ -49,6 +56,7 @@ void TVeldrixApp::RethrowEscaped()
     if (escaped) {
         std::exception_ptr e = escaped;
         escaped = nullptr;
+        seam.StopBoxes(false);
         std::rethrow_exception(e);
     }
 }
@@ -95,8 +103,15 @@ int run_guarded(TVeldrixApp& app, const std::function<void()>& start)
     // A failure must not look like success to whatever started the program:
     // after an error box the result is 1.
     try {
-        start();
-        return app.Run();
+        try {
+            start();
+            return app.Run();
+        } catch (const RunEnding&) {
+            // A command stopped because an exception escaped before the
+            // event loop ran: that exception ends the run.
+            app.RethrowEscaped();
+            throw;
+        }
     } catch (TFatalError& e) {
         show_fatal_box("VELDRIX fatal error", e);
         return 1;

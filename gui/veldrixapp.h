@@ -24,8 +24,9 @@ public:
     QWidget* MainWidget() const { return main_widget; }
 
     // An exception must not unwind through the toolkit's event loop: one
-    // that escapes an event handler ends every running loop and is kept
-    // here until the loop has returned.
+    // that escapes an event handler ends every running loop, stops every
+    // box of the seam (a command waiting in one goes no further) and is
+    // kept here until the loop has returned.
     bool notify(QObject* receiver, QEvent* event) override;
     bool HasEscaped() const { return bool(escaped); }
     // Throws the kept exception, if any, and forgets it.

@@ -72,6 +72,9 @@ private Q_SLOTS:
     void errorsEndingTheRun_data();
     void errorsEndingTheRun();
     void errorEscapingAnEventHandler();
+    void commandWaitingInABoxStopsAfterAnEscape_data();
+    void commandWaitingInABoxStopsAfterAnEscape();
+    void escapeBeforeTheLoopEndsTheRun();
     void closingTheMainWindowEndsTheLoop();
     void realQuestionsThroughTheSeam();
     void unitsDialogThroughTheSeam();
@@ -151,6 +154,90 @@ void TestApp::errorEscapingAnEventHandler()
     QCOMPARE(got, 1);
     QCOMPARE(box.caption, QStringLiteral("VELDRIX error"));
     QCOMPARE(box.text, QStringLiteral("CmSomething: escaped"));
+    QVERIFY(!the_app()->HasEscaped());
+}
+
+void TestApp::commandWaitingInABoxStopsAfterAnEscape_data()
+{
+    QTest::addColumn<int>("waiting_in");
+    QTest::newRow("question") << 0;
+    QTest::newRow("question defaulting to no") << 1;
+    QTest::newRow("message box") << 2;
+    QTest::newRow("file dialog") << 3;
+}
+
+void TestApp::commandWaitingInABoxStopsAfterAnEscape()
+{
+    // While a command waits in a box, another event's handler throws. The
+    // box answers nothing for the user: the command goes no further, no
+    // later box or question runs, and the run ends with the escaped error.
+    QFETCH(int, waiting_in);
+    CriticalBox box;
+    Thrower thrower;
+    // The critical box comes up only after the loops have ended.
+    thrower.what = [&box] {
+        box.arm();
+        throw_error("CmOther", "escaped");
+    };
+    bool went_on = false;
+    int later_boxes = 0;
+    const int got = run_guarded(*the_app(), [&] {
+        QTimer::singleShot(0, [&] {
+            thrower.startTimer(0);
+            gstring name;
+            switch (waiting_in) {
+            case 0:
+                ask_yes_no(gstring("CmWaiting"), gstring("Replace?"));
+                break;
+            case 1:
+                ask_yes_no_default_no(gstring("CmWaiting"), gstring("Overwrite ?"));
+                break;
+            case 2:
+                message_box(gstring("CmWaiting"), gstring("done"), 0);
+                break;
+            case 3:
+                open_file_dialog(nullptr, name, "Please, select backup format file name");
+                break;
+            }
+            went_on = true;
+            ask_yes_no(gstring("CmWaiting"), gstring("Delete?"));
+            ++later_boxes;
+            message_box(gstring("CmWaiting"), gstring("deleted"), 0);
+            ++later_boxes;
+        });
+    });
+    QCOMPARE(got, 1);
+    QVERIFY(!went_on);
+    QCOMPARE(later_boxes, 0);
+    QCOMPARE(box.caption, QStringLiteral("VELDRIX error"));
+    QCOMPARE(box.text, QStringLiteral("CmOther: escaped"));
+    QVERIFY(!the_app()->HasEscaped());
+
+    // The run is over: questions are shown and answered again.
+    when_modal([&](QWidget* w) { button_with_text(w, QStringLiteral("&Yes"))->click(); });
+    QVERIFY(ask_yes_no(gstring("next"), gstring("question")));
+}
+
+void TestApp::escapeBeforeTheLoopEndsTheRun()
+{
+    // An exception escapes an event handler while the program starts; the
+    // question that follows is not answered "no" unseen, and the escaped
+    // error ends the run with its box.
+    CriticalBox box;
+    Thrower thrower;
+    thrower.what = [] { throw_error("CmStart", "escaped early"); };
+    bool asked = false;
+    const int got = run_guarded(*the_app(), [&] {
+        QTimerEvent event(0);
+        QCoreApplication::sendEvent(&thrower, &event);
+        box.arm();
+        ask_yes_no(gstring("start"), gstring("question"));
+        asked = true;
+    });
+    QCOMPARE(got, 1);
+    QVERIFY(!asked);
+    QCOMPARE(box.caption, QStringLiteral("VELDRIX error"));
+    QCOMPARE(box.text, QStringLiteral("CmStart: escaped early"));
     QVERIFY(!the_app()->HasEscaped());
 }
 
