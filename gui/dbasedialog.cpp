@@ -10,6 +10,7 @@
 
 #include "backup.h"
 #include "cnum.h"
+#include "commandrunner.h"
 #include "database.h"
 #include "dialogs.h"
 #include "keywords.h"
@@ -208,11 +209,6 @@ void DBaseDialog::refresh_windows()
     UpdateInfo();
 }
 
-void DBaseDialog::show_error(const TError& e)
-{
-    message_box(this, e.context, e.message, 0);
-}
-
 // ---- commands -----------------------------------------------------------------
 
 void DBaseDialog::CloseWin()
@@ -222,7 +218,7 @@ void DBaseDialog::CloseWin()
 
 void DBaseDialog::CmNewDatabase()
 {
-    try {
+    run_command(this, [this] {
         gstring name;
         if (!save_file_dialog(this, name, "Please, type new database file name"))
             return;
@@ -241,14 +237,12 @@ void DBaseDialog::CmNewDatabase()
         // as it was.
         if (created)
             refresh_windows();
-    } catch (TError& e) {
-        show_error(e);
-    }
+    });
 }
 
 void DBaseDialog::CmOpenDatabase()
 {
-    try {
+    run_command(this, [this] {
         gstring name;
         if (!open_file_dialog(this, name, "Please, select database file name"))
             return;
@@ -264,14 +258,12 @@ void DBaseDialog::CmOpenDatabase()
             throw;
         }
         refresh_windows();
-    } catch (TError& e) {
-        show_error(e);
-    }
+    });
 }
 
 void DBaseDialog::CmReadBackup()
 {
-    try {
+    run_command(this, [this] {
         if (!database->database_is_open())
             throw_error("Read Backup", "cannot perfom commands until a valid database has been set");
         gstring name;
@@ -291,14 +283,12 @@ void DBaseDialog::CmReadBackup()
         main_window->UpdateInfo();
         UpdateInfo();
         message_box(this, file_box_text(name), read_backup_report(result), 0);
-    } catch (TError& e) {
-        show_error(e);
-    }
+    });
 }
 
 void DBaseDialog::CmWriteBackup()
 {
-    try {
+    run_command(this, [this] {
         gstring name;
         if (!save_file_dialog(this, name, "Please, type new backup format file name"))
             return;
@@ -307,44 +297,34 @@ void DBaseDialog::CmWriteBackup()
             return;
         write_backup(*database, this, name.CStr());
         message_box(this, file_box_text(name), "File written successfully", 0);
-    } catch (TError& e) {
-        show_error(e);
-    }
+    });
 }
 
 void DBaseDialog::CmImportData()
 {
-    try {
+    run_command(this, [this] {
         main_window->UpdateInfo();
         UpdateInfo();
-    } catch (TError& e) {
-        show_error(e);
-    }
+    });
 }
 
 void DBaseDialog::CmGeneral()
 {
-    try {
+    run_command(this, [this] {
         main_window->ShowHelp("database.html");
-    } catch (TError& e) {
-        show_error(e);
-    }
+    });
 }
 
 void DBaseDialog::CmIndex()
 {
-    try {
+    run_command(this, [this] {
         main_window->ShowHelp("index.html");
-    } catch (TError& e) {
-        show_error(e);
-    }
+    });
 }
 
 void DBaseDialog::CmFactors()
 {
-    try {
+    run_command(this, [this] {
         main_window->CmGetFactors(this);
-    } catch (TError& e) {
-        show_error(e);
-    }
+    });
 }

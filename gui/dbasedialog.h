@@ -10,7 +10,6 @@
 
 class QCloseEvent;
 class TDataBase;
-class TError;
 
 class DBaseDialog : public QMainWindow
 {
@@ -51,7 +50,6 @@ private:
     // The editors, the command panel and this window show the database
     // as it now is.
     void refresh_windows();
-    void show_error(const TError& e);
 };
 
 // The base path of the database one of whose files was chosen: the file's

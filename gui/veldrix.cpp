@@ -6,6 +6,7 @@
 
 #include "backup.h"
 #include "cnum.h"
+#include "commandrunner.h"
 #include "dialogs.h"
 #include "helpwin.h"
 #include "maindialog.h"
@@ -54,15 +55,12 @@ void TVeldrix::CmExit()
 
 void TVeldrix::CmSetUnits(QWidget* requester)
 {
-    ParentScope scope(requester ? requester : this);
-    try {
+    run_command(requester ? requester : this, [this] {
         // Only new units change what the editors show; a cancelled dialog
         // leaves their unsaved edits alone.
         if (global_units.edit_units())
             RefreshDialogs();
-    } catch (TError& e) {
-        message_box(this, e.context, e.message, 0);
-    }
+    });
 }
 
 void TVeldrix::CmGetFactors(QWidget* parent)
@@ -97,21 +95,15 @@ void TVeldrix::out_command()
 
 void TVeldrix::with_open_database(const char* context, const std::function<void()>& command)
 {
-    try {
+    run_command(this, [this, context, &command] {
         error_if(!database.database_is_open(), context, NO_DATABASE);
         command();
-    } catch (TError& e) {
-        message_box(this, e.context, e.message, 0);
-    }
+    });
 }
 
 void TVeldrix::database_command()
 {
-    try {
-        database.show_dbase_dialog(this);
-    } catch (TError& e) {
-        message_box(this, e.context, e.message, 0);
-    }
+    run_command(this, [this] { database.show_dbase_dialog(this); });
 }
 
 void TVeldrix::RefreshDialogs()

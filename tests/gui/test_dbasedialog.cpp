@@ -496,11 +496,21 @@ void TestDBaseDialog::new_database_and_overwrite_question()
     std::strcpy(master_file->edit_rec.NAME, "unsaved");
     label("Label_224")->setText(QStringLiteral("untouched"));
     window->findChild<QLabel*>(QStringLiteral("Label_3"))->setText(QStringLiteral("untouched"));
+    // The question belongs to the manager, even while the main window is
+    // the active one.
+    window->show();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QCOMPARE(QApplication::activeWindow(), static_cast<QWidget*>(window));
+    seam->parents.clear();
     seam->files.push_back(spath("set1"));
     seam->answers.push_back(false);
     run("&File", "&New Database");
     const auto asks = seam->of_kind("ask");
     QCOMPARE(asks.size(), size_t(1));
+    QCOMPARE(seam->parents.size(), size_t(2)); // the file dialog, then the question
+    QCOMPARE(seam->parents.back(), static_cast<QWidget*>(manager()));
+    window->hide();
     QCOMPARE(asks[0].caption, spath("set1") + ".mst");
     QCOMPARE(asks[0].text,
              std::string("Files with this name already exist.\nDo you want to overwrite them?"));
