@@ -53,7 +53,7 @@ void TDataBase::close_files()
     open = false;
 }
 
-bool TDataBase::create_database(QWidget* parent, const char* base_path)
+bool TDataBase::create_database(QWidget*, const char* base_path)
 {
     gstring jtx = with_extension(base_path, ".jtx");
     gstring pmg = with_extension(base_path, ".pmg");
@@ -65,24 +65,11 @@ bool TDataBase::create_database(QWidget* parent, const char* base_path)
         if (!ask_yes_no_default_no(mst, "Files with this name already exist.\nDo you want to overwrite them?"))
             return false;
     }
-    close_database(parent);
-    try {
-        texts.create_file(jtx.CStr());
-        elements.create_file(elm.CStr());
-        masters.create_file(mst.CStr());
-        products.create_file(pmg.CStr());
-    } catch (...) {
-        // No half-made database stays open behind a failure.
-        close_files();
-        throw;
-    }
-    path = base_path;
-    name = last_component(base_path);
-    open = true;
+    switch_to(base_path, &TDataBase::create_files);
     return true;
 }
 
-void TDataBase::open_database(QWidget* parent, const char* base_path)
+void TDataBase::open_database(QWidget*, const char* base_path)
 {
     gstring jtx = with_extension(base_path, ".jtx");
     gstring pmg = with_extension(base_path, ".pmg");
@@ -92,20 +79,62 @@ void TDataBase::open_database(QWidget* parent, const char* base_path)
     if (!(file_exists(jtx.CStr()) && file_exists(pmg.CStr()) && file_exists(elm.CStr()) &&
           file_exists(mst.CStr())))
         throw_error(base_path, "required file(s) does/do not exist");
-    close_database(parent);
+    switch_to(base_path, &TDataBase::open_files);
+}
+
+void TDataBase::create_files(const char* base_path)
+{
+    texts.create_file(with_extension(base_path, ".jtx").CStr());
+    elements.create_file(with_extension(base_path, ".elm").CStr());
+    masters.create_file(with_extension(base_path, ".mst").CStr());
+    products.create_file(with_extension(base_path, ".pmg").CStr());
+}
+
+void TDataBase::open_files(const char* base_path)
+{
+    // The record files fetch texts while they load their indexes: the text
+    // store is opened first and read in one piece meanwhile.
+    texts.open_file(with_extension(base_path, ".jtx").CStr());
+    texts.begin_bulk_read();
     try {
-        // The record files fetch texts while they load their indexes: the
-        // text store is opened first and read in one piece meanwhile.
-        texts.open_file(jtx.CStr());
-        texts.begin_bulk_read();
-        elements.open_file(elm.CStr());
-        masters.open_file(mst.CStr());
-        products.open_file(pmg.CStr());
-        texts.end_bulk_read();
+        elements.open_file(with_extension(base_path, ".elm").CStr());
+        masters.open_file(with_extension(base_path, ".mst").CStr());
+        products.open_file(with_extension(base_path, ".pmg").CStr());
     } catch (...) {
-        // No half-open database stays behind a failure.
         texts.end_bulk_read();
+        throw;
+    }
+    texts.end_bulk_read();
+}
+
+void TDataBase::switch_to(const char* base_path, void (TDataBase::*make)(const char*))
+{
+    const bool was_open = open;
+    const gstring old_path = path;
+    const int elm_current = elements.current;
+    const int mst_current = masters.current;
+    const int pmg_current = products.current;
+    close_files();
+    try {
+        (this->*make)(base_path);
+    } catch (...) {
+        // No half-made or half-open database stays behind a failure: the
+        // one that was open is opened again as it was, and the failure
+        // passes on. Should that fail too, no database is open.
         close_files();
+        if (was_open) {
+            try {
+                open_files(old_path.CStr());
+                path = old_path;
+                name = last_component(old_path.CStr());
+                open = true;
+                elements.current = elm_current;
+                masters.current = mst_current;
+                products.current = pmg_current;
+            } catch (...) {
+                close_files();
+            }
+        }
         throw;
     }
     path = base_path;

@@ -42,7 +42,8 @@ public:
     TDataBase& operator=(const TDataBase&) = delete;
 
     // False when the user declined to overwrite existing files: then
-    // nothing was created or changed.
+    // nothing was created or changed. A create or open that fails leaves
+    // the database that was open open.
     bool create_database(QWidget* parent, const char* base_path);
     void open_database(QWidget* parent, const char* base_path);
     void close_database(QWidget* parent);
@@ -62,6 +63,14 @@ public:
 private:
     // Closes all four files, forgets the path: the state after a close.
     void close_files();
+    // The four files of base_path made anew, or opened.
+    void create_files(const char* base_path);
+    void open_files(const char* base_path);
+    // Closes the database and makes (create_files or open_files) the one
+    // of base_path the open one. When that fails, the database that was
+    // open is open again, with the records its editors had loaded, and
+    // the error passes on.
+    void switch_to(const char* base_path, void (TDataBase::*make)(const char*));
 };
 
 #endif

@@ -156,32 +156,78 @@ TEST_F(Database, NameIsTheLastPathComponent)
     ASSERT_EQ(::chdir(here), 0);
 }
 
-// A create or open that fails part-way leaves no file open behind it.
-TEST_F(Database, FailedCreateOrOpenClosesEverything)
+// A create or open that fails leaves the database that was open open, with
+// its records and the record its editor had loaded; without one open, no
+// file stays open behind the failure.
+TEST_F(Database, FailedCreateOrOpenKeepsTheOpenDatabase)
 {
-    std::string bad = tmp.path("bad");
-    std::filesystem::create_directories(bad + ".mst"); // cannot be made a file
-    seam.answers.push_back(true);
-    EXPECT_TERROR(db.create_database(nullptr, bad.c_str()), bad + ".mst", "File creation error.");
-    EXPECT_FALSE(db.database_is_open());
-    EXPECT_EQ(S(db.database_name()), "");
-    EXPECT_FALSE(db.texts.is_opened());
-    EXPECT_FALSE(db.elements.is_opened());
-    EXPECT_FALSE(db.masters.is_opened());
-    EXPECT_FALSE(db.products.is_opened());
+    add_element("Hydrogen", "H");
+    add_master("H+");
+    add_master("Na+");
+    add_pmg("OH-", 2, {"H+"});
+    db.masters.get_mst_record(1);
 
-    // Open: the product file is foreign, the three before it were opened.
-    std::string mixed = tmp.path("mixed");
-    db.create_database(nullptr, mixed.c_str());
+    // A product file that belongs to another kind of file, a master file of
+    // garbage, a master file that cannot be made, a folder that is missing.
+    const std::string foreign = tmp.path("foreign"), garbage = tmp.path("garbage");
     seam.answers.push_back(true);
-    db.create_database(nullptr, base.c_str());
-    EXPECT_EQ(S(db.database_name()), "db");
-    std::vector<unsigned char> b = read_file(mixed + ".elm");
-    write_file(mixed + ".pmg", b);
-    EXPECT_TRUE(db.database_is_open());
-    EXPECT_TERROR(db.open_database(nullptr, mixed.c_str()), mixed + ".pmg",
+    db.create_database(nullptr, foreign.c_str());
+    seam.answers.push_back(true);
+    db.create_database(nullptr, garbage.c_str());
+    db.open_database(nullptr, base.c_str());
+    db.masters.get_mst_record(1);
+    write_file(foreign + ".pmg", read_file(foreign + ".elm"));
+    write_file(garbage + ".mst", std::vector<unsigned char>(52, 'x'));
+    const std::string unmakable = tmp.path("unmakable");
+    std::filesystem::create_directories(unmakable + ".mst");
+    const std::string missing = tmp.path("no/such/folder/db");
+
+    struct Case
+    {
+        const char* what;
+        bool create;
+        std::string path, context;
+    };
+    const Case cases[] = {
+        {"foreign product file", false, foreign, foreign + ".pmg"},
+        {"garbage master file", false, garbage, garbage + ".mst"},
+        {"master file cannot be made", true, unmakable, unmakable + ".mst"},
+        {"missing folder", true, missing, missing + ".jtx"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.create)
+            seam.answers.push_back(true);
+        try {
+            if (c.create)
+                db.create_database(nullptr, c.path.c_str());
+            else
+                db.open_database(nullptr, c.path.c_str());
+            ADD_FAILURE() << "no TError";
+        } catch (const TError& e) {
+            EXPECT_EQ(S(e.context), c.context);
+        }
+        EXPECT_TRUE(db.database_is_open());
+        EXPECT_EQ(S(db.database_name()), "db");
+        EXPECT_EQ(S(db.database_path()), base);
+        EXPECT_EQ(list(db.elements.names), (std::vector<std::string>{"Hydrogen"}));
+        EXPECT_EQ(list(db.masters.names), (std::vector<std::string>{"H+", "Na+"}));
+        EXPECT_EQ(list(db.products.names), (std::vector<std::string>{"OH-"}));
+        EXPECT_EQ(db.masters.current, 1);
+        // The files work: a record is added and read back.
+        add_master("K+");
+        db.masters.get_mst_record(2);
+        EXPECT_STREQ(db.masters.edit_rec.NAME, "K+");
+        db.masters.delete_mst_record(2);
+        db.masters.get_mst_record(1);
+    }
+
+    // Nothing open before: nothing open after.
+    db.close_database(nullptr);
+    EXPECT_TERROR(db.open_database(nullptr, foreign.c_str()), foreign + ".pmg",
                   "file is not a VELDRIX file");
     EXPECT_FALSE(db.database_is_open());
+    EXPECT_EQ(S(db.database_name()), "");
     EXPECT_FALSE(db.texts.is_opened());
     EXPECT_FALSE(db.elements.is_opened());
     EXPECT_FALSE(db.masters.is_opened());
