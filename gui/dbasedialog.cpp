@@ -222,13 +222,15 @@ void DBaseDialog::CmNewDatabase()
         gstring name;
         if (!save_file_dialog(this, name, "Please, type new database file name"))
             return;
+        // A name picked from the file list names one of the four files.
+        const gstring base = database_base_path(name.CStr());
         const DatabaseState before(*database);
         bool created = false;
         try {
-            created = database->create_database(this, name.CStr());
+            created = database->create_database(this, base.CStr());
         } catch (TError&) {
-            // A create that failed part-way has closed the database that was
-            // open: no window may go on showing it.
+            // The database that was open stays open, unless it could not be
+            // opened again: then no window may go on showing it.
             if (before.changed(*database))
                 refresh_windows();
             throw;
@@ -251,8 +253,8 @@ void DBaseDialog::CmOpenDatabase()
         try {
             database->open_database(this, base.CStr());
         } catch (TError&) {
-            // Refused before anything was closed (missing files), the open
-            // editors keep their records; otherwise the database is gone.
+            // The database that was open stays open and the editors keep
+            // their records, unless it could not be opened again.
             if (before.changed(*database))
                 refresh_windows();
             throw;

@@ -277,9 +277,10 @@ private Q_SLOTS:
     void counts_up_to_a_million();
     void close_and_reopen();
     void new_database_and_overwrite_question();
+    void new_database_drops_a_database_extension();
     void open_database_by_any_file();
     void base_path_of_chosen_file();
-    void failed_open_refreshes_every_window();
+    void failed_open_keeps_the_open_database();
     void read_backup_needs_open_database();
     void read_and_write_backup_round_trip();
     void read_backup_reports_skipped_records();
@@ -523,8 +524,8 @@ void TestDBaseDialog::new_database_and_overwrite_question()
     QCOMPARE(window->findChild<QLabel*>(QStringLiteral("Label_3"))->text(),
              QStringLiteral("untouched"));
 
-    // A creation that fails shows the error and every window shows that no
-    // database is open any more.
+    // A creation that fails shows the error; the database that was open
+    // stays open and no window is refreshed.
     seam->clear();
     seam->files.push_back(spath("no-such-dir/set2"));
     run("&File", "&New Database");
@@ -533,12 +534,38 @@ void TestDBaseDialog::new_database_and_overwrite_question()
     QCOMPARE(boxes[0].caption, spath("no-such-dir/set2") + ".jtx");
     QCOMPARE(boxes[0].number, 0);
     QCOMPARE(seam->parents.back(), static_cast<QWidget*>(manager()));
-    QCOMPARE(refreshes(*seam), std::string("elm mst pmg "));
-    QVERIFY(!base().database_is_open());
-    QCOMPARE(manager()->windowTitle(), QStringLiteral("VELDRIX Database Manager: "));
-    QCOMPARE(label("Label_217")->text(), QString());
-    QCOMPARE(label("Label_224")->text(), QStringLiteral("0"));
-    QCOMPARE(panel_name(), QString());
+    QCOMPARE(refreshes(*seam), std::string());
+    QCOMPARE(master_file->edit_rec.NAME, "unsaved");
+    QVERIFY(base().database_is_open());
+    QCOMPARE(base().database_name(), "other");
+    QCOMPARE(label("Label_224")->text(), QStringLiteral("untouched"));
+    QCOMPARE(manager()->windowTitle(), QStringLiteral("VELDRIX Database Manager: other"));
+}
+
+void TestDBaseDialog::new_database_drops_a_database_extension()
+{
+    // A name picked from the file list ends in one of the four extensions:
+    // the database is the one without it, as Open Database reads it.
+    for (const char* ext : {".mst", ".pmg", ".elm", ".jtx"}) {
+        const std::string chosen = spath("picked") + ext;
+        seam->clear();
+        seam->files.push_back(chosen);
+        seam->answers.push_back(true); // the files exist after the first round
+        run("&File", "&New Database");
+        QVERIFY2(seam->of_kind("message").empty(), ext);
+        QCOMPARE(base().database_path(), spath("picked").c_str());
+        QCOMPARE(manager()->windowTitle(), QStringLiteral("VELDRIX Database Manager: picked"));
+        for (const char* made : {".jtx", ".pmg", ".mst", ".elm"}) {
+            QCOMPARE(QFileInfo(path("picked") + QString::fromLatin1(made)).size(), qint64(52));
+            QVERIFY(!QFileInfo::exists(QString::fromStdString(chosen) + QString::fromLatin1(made)));
+        }
+    }
+    // Any other name is the database's own.
+    seam->clear();
+    seam->files.push_back(spath("picked.v2"));
+    run("&File", "&New Database");
+    QCOMPARE(base().database_path(), spath("picked.v2").c_str());
+    QVERIFY(QFileInfo::exists(path("picked.v2.mst")));
 }
 
 void TestDBaseDialog::open_database_by_any_file()
@@ -605,34 +632,34 @@ void TestDBaseDialog::base_path_of_chosen_file()
         QCOMPARE(database_base_path(c.chosen), c.base);
 }
 
-void TestDBaseDialog::failed_open_refreshes_every_window()
+void TestDBaseDialog::failed_open_keeps_the_open_database()
 {
     new_database("broken");
     new_database("good");
-    // A master file that is no database file: the open fails after the
-    // good database was closed.
+    // A master file that is no database file: the open fails, the good
+    // database stays open and every window goes on showing it.
     write_all(path("broken.mst"), std::string(52, 'x'));
     OpenEditors editors;
+    std::strcpy(master_file->edit_rec.NAME, "unsaved");
     seam->files.push_back(spath("broken.elm"));
     run("&File", "&Open Database");
-    QCOMPARE(seam->of_kind("message").size(), size_t(1));
-    QCOMPARE(refreshes(*seam), std::string("elm mst pmg "));
-    QVERIFY(!base().database_is_open());
-    QCOMPARE(manager()->windowTitle(), QStringLiteral("VELDRIX Database Manager: "));
-    QCOMPARE(label("Label_217")->text(), QString());
-    QCOMPARE(panel_name(), QString());
+    const auto boxes = seam->of_kind("message");
+    QCOMPARE(boxes.size(), size_t(1));
+    QCOMPARE(boxes[0].caption, spath("broken.mst"));
+    QCOMPARE(refreshes(*seam), std::string());
+    QCOMPARE(master_file->edit_rec.NAME, "unsaved");
+    QVERIFY(base().database_is_open());
+    QCOMPARE(base().database_name(), "good");
+    QCOMPARE(manager()->windowTitle(), QStringLiteral("VELDRIX Database Manager: good"));
+    QCOMPARE(label("Label_217")->text(), path("good"));
+    QCOMPARE(panel_name(), QStringLiteral("good"));
 }
 
 void TestDBaseDialog::read_backup_needs_open_database()
 {
-    // Close the database through a failed open.
     new_database("gone");
-    QVERIFY(QFile::remove(path("gone.mst")));
-    write_all(path("gone.mst"), "not a database");
-    seam->files.push_back(spath("gone.mst"));
-    run("&File", "&Open Database");
+    base().close_database(nullptr);
     QVERIFY(!base().database_is_open());
-    seam->clear();
 
     global_units.set_units(false, false);
     seam->files.push_back(spath("whatever.txt"));
