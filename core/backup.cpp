@@ -1,7 +1,13 @@
 #include "backup.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -677,6 +683,91 @@ void write_pmg_text_all(TPMGdata& file, std::ostream& out, QWidget*)
 
 // ---- the whole database -----------------------------------------------------
 
+namespace {
+
+// A backup file written beside the one it replaces and put in its place only
+// when all of it reached the disk: a failed write leaves the old file as it
+// was. A name that is no regular file (a device, a pipe) is written
+// directly.
+class replacing_file
+{
+public:
+    std::ofstream out;
+
+    explicit replacing_file(const char* file_name) : name(file_name)
+    {
+        struct stat st;
+        const bool exists = ::stat(file_name, &st) == 0;
+        if (exists && !S_ISREG(st.st_mode)) {
+            out.open(file_name, std::ios::out | std::ios::trunc);
+            error_if(!out.good(), file_name, OPENS_ERROR);
+            return;
+        }
+        // a link is followed: the file it names is replaced, the link stays
+        std::string final_name = file_name;
+        if (exists) {
+            if (char* real = ::realpath(file_name, nullptr)) {
+                final_name = real;
+                std::free(real);
+            }
+        }
+        int fd = -1;
+        for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+            temp = final_name + c_format(".new%ld-%d", long(::getpid()), attempt).CStr();
+            fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd < 0 && errno != EEXIST)
+                break;
+        }
+        error_if(fd < 0, file_name, OPENS_ERROR);
+        if (exists)
+            (void)::fchmod(fd, st.st_mode & 07777); // the replaced file's permissions
+        ::close(fd);
+        target = final_name;
+        out.open(temp, std::ios::out | std::ios::trunc);
+        if (!out.good()) {
+            discard();
+            throw_error(file_name, OPENS_ERROR);
+        }
+    }
+
+    ~replacing_file() { discard(); }
+
+    replacing_file(const replacing_file&) = delete;
+    replacing_file& operator=(const replacing_file&) = delete;
+
+    // The file is reported written only when all of it reached the disk; then
+    // it takes the place of the old one.
+    void commit()
+    {
+        out.flush();
+        bool written = out.good();
+        out.close();
+        written = written && !out.fail();
+        if (written && !temp.empty()) {
+            written = ::rename(temp.c_str(), target.c_str()) == 0;
+            if (written)
+                temp.clear();
+        }
+        error_if(!written, name.c_str(), "writting error.");
+    }
+
+private:
+    std::string name;   // as the caller gave it
+    std::string target; // the file replaced
+    std::string temp;   // the new file until it is put in place; empty when none
+
+    void discard()
+    {
+        if (out.is_open())
+            out.close();
+        if (!temp.empty())
+            ::unlink(temp.c_str());
+        temp.clear();
+    }
+};
+
+} // namespace
+
 backup_result read_backup(TDataBase& base, QWidget* parent, const char* file_name)
 {
     global_units.set_units(true, true);
@@ -717,8 +808,9 @@ backup_result read_backup(TDataBase& base, QWidget* parent, const char* file_nam
 
 void write_backup(TDataBase& base, QWidget* parent, const char* file_name)
 {
-    std::ofstream out(file_name, std::ios::out | std::ios::trunc);
-    error_if(!out.good(), file_name, OPENS_ERROR);
+    refuse_database_file(file_name);
+    replacing_file target(file_name);
+    std::ofstream& out = target.out;
 
     global_units.write_units(out);
     write_elm_text_all(base.elements, out, parent);
@@ -727,10 +819,5 @@ void write_backup(TDataBase& base, QWidget* parent, const char* file_name)
     out << "\n\n";
     write_keyword(out, K_ENDDATA);
     out << " \n\n";
-    // the last lines may still sit in the buffer: a backup is reported
-    // written only when all of it reached the file
-    out.flush();
-    error_if(!out.good(), file_name, "writting error.");
-    out.close();
-    error_if(out.fail(), file_name, "writting error.");
+    target.commit();
 }

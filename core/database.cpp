@@ -183,3 +183,18 @@ void TDataBase::show_dbase_dialog(QWidget* parent)
 {
     window_seam().show_dbase_dialog(manager, this, parent);
 }
+
+bool is_open_database_file(const char* path)
+{
+    const TFile* files[4] = { txt_file, element_file, master_file, pmg_file };
+    for (const TFile* f : files)
+        if (f && f->is_same_file(path))
+            return true;
+    return false;
+}
+
+void refuse_database_file(const char* path)
+{
+    error_if(is_open_database_file(path), path,
+             "This is a file of the open database: choose another file; nothing was written");
+}

@@ -73,4 +73,10 @@ private:
     void switch_to(const char* base_path, void (TDataBase::*make)(const char*));
 };
 
+// True when path names one of the four files of the open database, however
+// it is spelt: an output written there would destroy it.
+bool is_open_database_file(const char* path);
+// Throws a TError naming path when it is such a file.
+void refuse_database_file(const char* path);
+
 #endif

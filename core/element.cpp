@@ -215,3 +215,8 @@ void TElement::elm_data_by_symbol(const char* symbol, double& atomic_mass, doubl
     valence = edit_rec.value(K_VALENCE)->value;
     cp0 = edit_rec.CP0.value;
 }
+
+void TElement::check_edit_rec(const char* name)
+{
+    edit_rec.check_backup_words(name, edit_rec.SYMBOL, SYMBOL_LEN, "symbol");
+}

@@ -77,6 +77,7 @@ protected:
     bool decode_fields(byte_reader& in, bool index_only) override;
     void write_fields() override;
     int text_kind() const override;
+    void check_edit_rec(const char* name) override;
     void listed(int index) override;
     void rewritten(int index) override;
     void unlisted(int index, const char* name) override;

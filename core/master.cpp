@@ -298,3 +298,63 @@ void TMaster::mst_thermo_by_name(const char* name, real_data_rec formation[8],
     for (int k = 0; k < 12; ++k)
         properties[k] = edit_rec.value(K_CHARGE + k);
 }
+
+namespace {
+
+bool holds_separator(const char* field, size_t width)
+{
+    for (size_t k = 0; k < width && field[k]; ++k)
+        if (field[k] == ' ' || field[k] == '\t' || field[k] == '\n' || field[k] == '\r')
+            return true;
+    return false;
+}
+
+// True when ENDTXT, in any case, stands as a word of the text: the backup
+// reader would end the text there.
+bool holds_endtxt(const char* text)
+{
+    if (!text)
+        return false;
+    const char* separators = " \t\n\r";
+    for (const char* p = text; *p;) {
+        p += std::strspn(p, separators);
+        size_t n = std::strcspn(p, separators);
+        const char* endtxt = keyword_table[K_ENDTXT];
+        if (n == std::strlen(endtxt)) {
+            size_t k = 0;
+            while (k < n && ascii_upper(p[k]) == endtxt[k])
+                ++k;
+            if (k == n)
+                return true;
+        }
+        p += n;
+    }
+    return false;
+}
+
+const char* const UNREADABLE = ": a backup could not read the record back";
+
+} // namespace
+
+void record_texts::check_backup_words(const char* name, const char* word, size_t word_width,
+                                      const char* label) const
+{
+    const gstring who = field_text(name, NAME_LEN);
+    error_if(who.Empty(), "NAME", "A record needs a name");
+    if (holds_separator(name, NAME_LEN))
+        throw_error(who.CStr(),
+                    c_format("The name holds a blank, tab or line end%s", UNREADABLE).CStr());
+    if (holds_separator(word, word_width))
+        throw_error(who.CStr(), c_format("The %s holds a blank, tab or line end%s", label,
+                                         UNREADABLE).CStr());
+    for (bool comment : { true, false })
+        if (holds_endtxt(text(comment)))
+            throw_error(who.CStr(), c_format("The %s holds the word ENDTXT%s",
+                                             comment ? "comment" : "reference", UNREADABLE)
+                                        .CStr());
+}
+
+void TMaster::check_edit_rec(const char* name)
+{
+    edit_rec.check_backup_words(name, edit_rec.COMPOSITION, FORMULA_LEN, "formula");
+}

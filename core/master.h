@@ -50,6 +50,11 @@ public:
     // Stores both texts in the text store under their owner's kind and
     // name, and updates their keys.
     void put_texts(int kind, const char* owner, int& comment_key, int& reference_key) const;
+    // Throws unless a backup can carry the record: a name of its own without
+    // a blank, tab or line end, the same for word (the formula, or an
+    // element's symbol, named by label), and no ENDTXT as a word of a text.
+    void check_backup_words(const char* name, const char* word, size_t word_width,
+                            const char* label) const;
 };
 
 // What master species share with product species, minerals and gases.
@@ -143,6 +148,7 @@ protected:
     bool decode_fields(byte_reader& in, bool index_only) override;
     void write_fields() override;
     int text_kind() const override;
+    void check_edit_rec(const char* name) override;
     void unlisted(int index, const char* name) override;
 };
 

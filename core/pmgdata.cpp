@@ -132,6 +132,7 @@ void TPMGdata::check_edit_rec(const char* name)
     // A record of another kind would make the file unopenable: refuse it
     // before anything is written.
     error_if(!valid_kind(edit_rec.kind), name, "invalid type of record");
+    edit_rec.check_backup_words(name, edit_rec.COMPOSITION, FORMULA_LEN, "formula");
 }
 
 void TPMGdata::listed(int index)

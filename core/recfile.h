@@ -205,6 +205,7 @@ void TRecordFile<Rec, Size>::update_record(int index, const char* invalid_messag
     seek_to(offsets[index]);
     read_record();
     error_if(!valid, listed_name.CStr(), invalid_message);
+    check_edit_rec(listed_name.CStr());
     trans_rec = edit_rec;
     seek_to(offsets[index]);
     write_record();

@@ -1,5 +1,7 @@
 #include "tfile.h"
 
+#include <sys/stat.h>
+
 #include <cstring>
 
 #include "binio.h"
@@ -158,6 +160,10 @@ void TFile::open_stream(const char* file_name, std::ios::openmode extra, const c
         close_file();
         throw_error(file_name, message);
     }
+    struct stat st;
+    const bool known = ::stat(file_name, &st) == 0;
+    file_device = known ? uint64_t(st.st_dev) : 0;
+    file_inode = known ? uint64_t(st.st_ino) : 0;
 }
 
 void TFile::close_file()
@@ -193,4 +199,11 @@ void TFile::header_counts(int& appended, int& live) const
 {
     appended = header.appended;
     live = header.live;
+}
+
+bool TFile::is_same_file(const char* path) const
+{
+    struct stat st;
+    return opened && file_inode != 0 && ::stat(path, &st) == 0 &&
+           uint64_t(st.st_dev) == file_device && uint64_t(st.st_ino) == file_inode;
 }

@@ -39,6 +39,9 @@ protected:
     gstring class_label;
     file_header header;
     std::fstream stream;
+    // The device and inode of the file opened, to tell it by identity.
+    uint64_t file_device = 0;
+    uint64_t file_inode = 0;
 
     // Opens the one read-write binary stream on the file (extra: further
     // open modes); message is the error when it cannot be opened.
@@ -91,6 +94,9 @@ public:
     void header_counts(int& appended, int& live) const;
 
     bool is_opened() const { return opened; }
+    // True when the file is open and path names it (through any spelling,
+    // link or hard link).
+    bool is_same_file(const char* path) const;
     const gstring& label() const { return class_label; }
 };
 

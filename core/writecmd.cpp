@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "check.h"
+#include "database.h"
 #include "cnum.h"
 #include "element.h"
 #include "formatstate.h"
@@ -545,6 +546,7 @@ void TFormatState::write_command(const char* arg)
         throw_error("WRITE command", "no select file for command");
 
     const gstring file_name = out_file;
+    refuse_database_file(file_name.CStr());
     std::ofstream os(file_name.CStr(), std::ios::out | std::ios::app);
     if (!os.is_open())
         throw_error(file_name.CStr(), "Text file opens error.");

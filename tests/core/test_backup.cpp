@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
+
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -647,6 +653,203 @@ TEST_F(Backup, WriteFailuresAreReported)
     } catch (const TError& e) {
         EXPECT_EQ(S(e.message), "writting error.");
     }
+}
+
+TEST_F(Backup, TheFilesOfTheOpenDatabaseAreRefused)
+{
+    build_small();
+    const std::string base = dir + "/base1";
+    ASSERT_EQ(::symlink((base + ".mst").c_str(), path("link.txt").c_str()), 0);
+    ASSERT_EQ(::link((base + ".pmg").c_str(), path("hard.txt").c_str()), 0);
+    const std::string spellings[] = {
+        base + ".jtx", base + ".pmg", base + ".mst", base + ".elm",
+        dir + "/./base1.elm", dir + "//base1.mst", path("link.txt"), path("hard.txt"),
+    };
+    for (const std::string& target : spellings) {
+        const std::string before = slurp(target);
+        try {
+            write_backup(db, nullptr, target.c_str());
+            ADD_FAILURE() << "written over " << target;
+        } catch (const TError& e) {
+            EXPECT_EQ(S(e.context), target);
+            EXPECT_NE(S(e.message).find("file of the open database"), std::string::npos);
+        }
+        EXPECT_EQ(slurp(target), before) << target;
+    }
+    std::remove(path("link.txt").c_str());
+    std::remove(path("hard.txt").c_str());
+    db.close_database(nullptr);
+    db.open_database(nullptr, base.c_str());
+    EXPECT_EQ(db.elements.record_count(), 1);
+    EXPECT_EQ(db.masters.record_count(), 4);
+    EXPECT_EQ(db.products.record_count(), 4);
+}
+
+// The names in the test folder besides the database files.
+std::vector<std::string> other_files(const std::string& dir)
+{
+    std::vector<std::string> names;
+    if (DIR* d = ::opendir(dir.c_str())) {
+        while (dirent* e = ::readdir(d)) {
+            std::string n = e->d_name;
+            if (n != "." && n != ".." && n.compare(0, 4, "base") != 0)
+                names.push_back(n);
+        }
+        ::closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(Backup, AFailedWriteLeavesTheOldBackupAsItWas)
+{
+    build_small();
+    const std::string old_text = "UNITS JOULES KILO\n\nENDDATA \n\n";
+    spit(path("backup.txt"), old_text);
+    ::chmod(path("backup.txt").c_str(), 0640);
+
+    // a file size limit makes the write fail part way, as a full disk would
+    struct rlimit saved;
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    void (*old_handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 200;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool failed = false;
+    try {
+        write_backup(db, nullptr, path("backup.txt").c_str());
+    } catch (const TError& e) {
+        failed = true;
+        EXPECT_EQ(S(e.context), path("backup.txt"));
+        EXPECT_EQ(S(e.message), "writting error.");
+    }
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, old_handler);
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(slurp(path("backup.txt")), old_text);
+    EXPECT_EQ(other_files(dir), std::vector<std::string>{ "backup.txt" }); // no new file left
+
+    // written whole, it takes the old one's place and its permissions
+    write_backup(db, nullptr, path("backup.txt").c_str());
+    EXPECT_GT(slurp(path("backup.txt")).size(), 1000u);
+    struct stat st;
+    ASSERT_EQ(::stat(path("backup.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(other_files(dir), std::vector<std::string>{ "backup.txt" });
+
+    // through a link the file it names is replaced, and the link stays
+    ASSERT_EQ(::symlink("backup.txt", path("again.txt").c_str()), 0);
+    spit(path("backup.txt"), old_text);
+    write_backup(db, nullptr, path("again.txt").c_str());
+    struct stat lst;
+    ASSERT_EQ(::lstat(path("again.txt").c_str(), &lst), 0);
+    EXPECT_TRUE(S_ISLNK(lst.st_mode));
+    EXPECT_GT(slurp(path("backup.txt")).size(), 1000u);
+}
+
+// ---- records no backup could carry -------------------------------------------
+
+TEST_F(Backup, RecordsNoBackupCouldCarryAreRefusedWhenAddedOrUpdated)
+{
+    struct Case
+    {
+        int kind; // K_ELEMENT, K_MASTER or K_PRODUCT
+        const char *name, *word, *comment, *reference;
+        const char* message; // empty: stored
+    } cases[] = {
+        { K_MASTER, "", "H", nullptr, nullptr, "A record needs a name" },
+        { K_MASTER, "Na Cl", "NaCl", nullptr, nullptr, "The name holds a blank" },
+        { K_PRODUCT, "Na\tCl", "NaCl", nullptr, nullptr, "The name holds a blank" },
+        { K_ELEMENT, "Na\n", "Na", nullptr, nullptr, "The name holds a blank" },
+        { K_MASTER, "NaCl", "Na Cl", nullptr, nullptr, "The formula holds a blank" },
+        { K_PRODUCT, "NaCl", "NaCl\r", nullptr, nullptr, "The formula holds a blank" },
+        { K_ELEMENT, "Sodium", "N a", nullptr, nullptr, "The symbol holds a blank" },
+        { K_MASTER, "NaCl", "NaCl", "ends here ENDTXT and more", nullptr,
+          "The comment holds the word ENDTXT" },
+        { K_PRODUCT, "NaCl", "NaCl", nullptr, "see\nendtxt\n", "The reference holds the word ENDTXT" },
+        { K_ELEMENT, "Sodium", "Na", "\tEndTxt", nullptr, "The comment holds the word ENDTXT" },
+        { K_MASTER, "NaCl", "NaCl", "ENDTXTX xENDTXT ENDTXT,", "ENDDATA", "" },
+        { K_ELEMENT, "Sodium", "", "fine", nullptr, "" },
+    };
+    auto fill = [&](const Case& c) {
+        record_texts* texts = nullptr;
+        if (c.kind == K_ELEMENT) {
+            element_rec& r = db.elements.edit_rec;
+            r.reset();
+            bounded_copy(r.NAME, NAME_LEN, c.name);
+            bounded_copy(r.SYMBOL, SYMBOL_LEN, c.word);
+            texts = &r;
+        } else if (c.kind == K_MASTER) {
+            master_rec& r = new_master(c.name, 'P', c.word, 0);
+            texts = &r;
+        } else {
+            pmg_rec& r = new_pmg(K_PRODUCT, c.name, c.word);
+            texts = &r;
+        }
+        texts->set_text(true, c.comment);
+        texts->set_text(false, c.reference);
+    };
+    auto add = [&](int kind) {
+        if (kind == K_ELEMENT)
+            db.elements.add_elm_record();
+        else if (kind == K_MASTER)
+            db.masters.add_mst_record();
+        else
+            db.products.add_pmg_record();
+    };
+    auto update = [&](int kind, int index) {
+        if (kind == K_ELEMENT)
+            db.elements.update_elm_record(index);
+        else if (kind == K_MASTER)
+            db.masters.update_mst_record(index);
+        else
+            db.products.update_pmg_record(index);
+    };
+    auto count = [&] {
+        return db.elements.record_count() + db.masters.record_count() +
+               db.products.record_count();
+    };
+    for (const Case& c : cases) {
+        fresh_base();
+        fill(c);
+        std::string message;
+        try {
+            add(c.kind);
+        } catch (const TError& e) {
+            message = S(e.message);
+        }
+        EXPECT_EQ(message.compare(0, std::strlen(c.message), c.message), 0)
+            << c.name << ": " << message;
+        EXPECT_EQ(count(), *c.message ? 0 : 1) << c.name;
+        if (!*c.message || !*c.name || std::strpbrk(c.name, " \t\n\r"))
+            continue;
+
+        // stored whole first, then updated with the same fault
+        Case plain = c;
+        plain.word = c.kind == K_ELEMENT ? "Na" : "NaCl";
+        plain.comment = plain.reference = nullptr;
+        fill(plain);
+        add(c.kind);
+        fill(c);
+        message.clear();
+        try {
+            update(c.kind, 0);
+        } catch (const TError& e) {
+            message = S(e.message);
+        }
+        EXPECT_EQ(message.compare(0, std::strlen(c.message), c.message), 0)
+            << c.name << " updated: " << message;
+    }
+
+    // every record that is stored reads back from a backup
+    fresh_base();
+    fill(cases[10]);
+    add(K_MASTER);
+    Snapshot before = snapshot();
+    write_backup(db, nullptr, path("backup.txt").c_str());
+    fresh_base();
+    EXPECT_TRUE(read_backup(db, nullptr, path("backup.txt").c_str()).skipped.empty());
+    expect_database_holds(before);
 }
 
 // ---- reading ------------------------------------------------------------------

@@ -124,7 +124,7 @@ TEST_F(LookupScale, SameAnswersAfterDeletionsAdditionsAndReopen)
     const std::string again = gen.master_names[0];
     add_master(again.c_str());
     EXPECT_EQ(db.masters.find_mst_record(again.c_str()), db.masters.record_count() - 1);
-    add_pmg("Fresh species", 4, {again.c_str()});
+    add_pmg("Fresh_species", 4, {again.c_str()});
     expect_same_answers();
 
     reopen();

@@ -217,10 +217,10 @@ TEST_F(PmgFile, CascadeComparesFullWidthNames)
     std::string n30(30, 'M');
     add_master(n30.c_str());
     add_master((std::string(29, 'M') + "N").c_str());
-    add_pmg("uses full", 2, {n30.c_str()});
-    add_pmg("uses other", 2, {(std::string(29, 'M') + "N").c_str()});
+    add_pmg("uses_full", 2, {n30.c_str()});
+    add_pmg("uses_other", 2, {(std::string(29, 'M') + "N").c_str()});
     db.masters.delete_mst_record(0);
-    EXPECT_EQ(list(p.names), (std::vector<std::string>{"uses other"}));
+    EXPECT_EQ(list(p.names), (std::vector<std::string>{"uses_other"}));
 }
 
 TEST_F(PmgFile, SelectAndEditThroughTheSeam)

@@ -368,6 +368,61 @@ TEST_F(Write, OutputFileFailuresAreErrors)
     }
 }
 
+TEST_F(Write, TheFilesOfTheOpenDatabaseAreNoOutputFile)
+{
+    for (const char* name : {"db.jtx", "db.pmg", "db.mst", "db.elm"}) {
+        const std::string target = dir + "/./" + name;
+        const std::string before = scripttest::file_text(path(name));
+        const auto e = fails("FORMAT g A8\nOUTDEV FILE " + target + "\nWRITE ALL g NAME");
+        EXPECT_EQ(e.first, target);
+        EXPECT_NE(e.second.find("file of the open database"), std::string::npos) << e.second;
+        EXPECT_EQ(scripttest::file_text(path(name)), before) << name;
+    }
+}
+
+TEST_F(Write, ScriptWithCarriageReturnLineEnds)
+{
+    std::remove(path("out.txt").c_str());
+    run("FORMAT v A4,A8\r\n"
+        "PRNT_VALENCE YES\r\n"
+        "OUTDEV FILE " + path("out.txt") + "\r\n"
+        "WRITE GAS v NAME, COMPOSITION\r\n");
+    EXPECT_EQ(output(), "O2(gO|0|2   \n\n");
+    EXPECT_EQ(access((path("out.txt") + "\r").c_str(), F_OK), -1);
+}
+
+TEST_F(Write, NoNegativeZero)
+{
+    // a negated item and a value that rounds to zero; H+ has GF 0
+    add_master("Tiny", "", 'P', {{K_CHARGE, 0}, {K_GF, -0.04}}, {}, nullptr, nullptr);
+    EXPECT_EQ(written("FORMAT z A5,-F7.2,-E10.2,F7.1,-F7.2\n"
+                      "WRITE PRI_MAST z NAME, GF, GF, GF, CHARGE\n"),
+              "H+      0.00    0.0E+00     0.0   -1.00 \n"
+              "H2O   237.18    2.4E+02  -237.2    0.00 \n"
+              "Tiny    0.00    4.0E-05     0.0    0.00 \n"
+              "\n");
+}
+
+TEST_F(Write, CompletesWithoutAnyBoxOrQuestion)
+{
+    // a product whose master lacks every value: incomplete, still no box
+    add_master("Na+", "", 'P', {{K_CHARGE, 1}}, {}, nullptr, nullptr);
+    add_pmg(K_PRODUCT, "NaOH", "", {{K_CHARGE, 0}, {K_LGK25, -14.2}},
+            {{"Na+", 1}, {"H2O", 1}, {"H+", -1}});
+    EXPECT_EQ(written("REAL NULL BLANK\n"
+                      "FORMAT c A6,F10.3,F10.3,F10.3\n"
+                      "WRITE SEC_MAST c NAME, GF, LGK25, DGR\n"
+                      "WRITE PRODUCT c NAME, GF, LGK25, DGR\n"
+                      "WRITE MINERAL c NAME, GF, LGK25, DGR\n"
+                      "WRITE GAS c NAME, GF, LGK25, DGR\n"),
+              "OH-     -157.267    -14.000     79.913 \n\n"
+              "H3O+    -237.180      0.000      0.000 \n"
+              "NaOH                -14.200     81.054 \n\n"
+              "Ice     -237.751      0.100     -0.571 \n\n"
+              "O2(g)     16.988    -86.080    491.348 \n\n");
+    EXPECT_TRUE(seam.calls.empty());
+}
+
 TEST_F(Write, OutputFileOpenedOnlyByWrite)
 {
     run("OUTDEV FILE " + path("out.txt") + "\nFORMAT g A3\nREAL NULL BLANK\n");
