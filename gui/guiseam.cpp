@@ -2,6 +2,7 @@
 
 #include "dbasedialog.h"
 #include "dialogs.h"
+#include "output/formatdialog.h"
 #include "selectdialog.h"
 #include "unitdialog.h"
 
@@ -136,7 +137,7 @@ void GuiSeam::show_dbase_dialog(DBaseDialog*& dialog, TDataBase* base, QWidget* 
     show_database_manager(dialog, base, parent);
 }
 
-void GuiSeam::show_format_dialog(FormatDialog*&, TFormatState*, QWidget* parent)
+void GuiSeam::show_format_dialog(FormatDialog*& dialog, TFormatState* state, QWidget* parent)
 {
-    window_not_available(parent, "OUTPUT", "The formatted-output window");
+    show_output_window(dialog, state, parent);
 }

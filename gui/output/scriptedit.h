@@ -1,0 +1,57 @@
+// The script editor: a script file as plain text, written back on Save or
+// Run; the path it keeps tells the output window whether to run it.
+#ifndef VELDRIX_GUI_OUTPUT_SCRIPTEDIT_H
+#define VELDRIX_GUI_OUTPUT_SCRIPTEDIT_H
+
+#include <QDialog>
+#include <QString>
+
+class QLabel;
+class QPlainTextEdit;
+
+class ScriptEditData : public QDialog
+{
+    Q_OBJECT
+
+public:
+    ScriptEditData(QWidget* parent = nullptr, const char* name = nullptr);
+    ~ScriptEditData() override;
+
+protected:
+    QLabel* Label_3;
+    QPlainTextEdit* MultiLineEdit_1;
+
+protected Q_SLOTS:
+    virtual void RunScript() = 0;
+    virtual void SaveScript() = 0;
+};
+
+class ScriptEdit : public ScriptEditData
+{
+    Q_OBJECT
+
+public:
+    // The path while a script has no file yet.
+    static const char* const NEW_FILE;
+
+    ScriptEdit(QWidget* parent = nullptr, const char* name = nullptr);
+    ~ScriptEdit() override;
+
+    // Loads the file (null or empty: a new, unnamed script). A file that
+    // exists but cannot be read raises a TError; the editor is then empty.
+    void ReadScript(const char* file_name);
+    // Writes the text to the path, asking for a name first for a new
+    // script; false when that question was cancelled. A file that cannot be
+    // written raises a TError.
+    bool WriteScript();
+    QString GetFileName() const { return path; }
+
+protected Q_SLOTS:
+    void RunScript() override;
+    void SaveScript() override;
+
+private:
+    QString path;
+};
+
+#endif
