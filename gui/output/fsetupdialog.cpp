@@ -98,7 +98,8 @@ FSetupDialogData::FSetupDialogData(QWidget* parent, const char* name) : QDialog(
 
     form_label(this, "Label_7", "Stoich", 20, 240, 70, 20);
     LineEdit_6 = make_line_edit(this, "LineEdit_6", 90, 240, 400, 25);
-    form_label(this, "Label_8", "Comment", 20, 280, 50, 30);
+    // Wide enough for its word; the field starts at 110.
+    form_label(this, "Label_8", "Comment", 20, 280, 85, 30);
     LineEdit_7 = make_line_edit(this, "LineEdit_7", 90, 280, 400, 25);
     form_label(this, "Label_9", "Reference", 20, 320, 70, 30);
     LineEdit_8 = make_line_edit(this, "LineEdit_8", 90, 320, 400, 25);
