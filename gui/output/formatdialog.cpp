@@ -319,7 +319,8 @@ void FormatDialog::CmBackup()
             && !save_file_dialog(this, name, "Please, enter new backup-format file name"))
             return;
         if (file_exists(name.CStr())
-            && !ask_yes_no(this, file_box_text(name), "Output file already exists; Overwrite ?"))
+            && !ask_yes_no_default_no(this, file_box_text(name),
+                                      "Output file already exists; Overwrite ?"))
             return;
         main_window->WriteBackup(this, name.CStr());
         message_box(this, file_box_text(name), "File written successfully.", 0);

@@ -56,6 +56,11 @@ public:
         parents.push_back(dialog_parent());
         return GuiTestSeam::ask_yes_no(caption, text);
     }
+    bool ask_yes_no_default_no(const gstring& caption, const gstring& text) override
+    {
+        parents.push_back(dialog_parent());
+        return GuiTestSeam::ask_yes_no_default_no(caption, text);
+    }
     void message_box(const gstring& caption, const gstring& text, int kind) override
     {
         parents.push_back(dialog_parent());
@@ -994,6 +999,8 @@ void TestOutputWindow::writeBackup()
     QCOMPARE(seam->of_kind("ask").size(), size_t(1));
     QCOMPARE(seam->of_kind("ask")[0].caption, std::string("default"));
     QCOMPARE(seam->of_kind("ask")[0].text, std::string("Output file already exists; Overwrite ?"));
+    // Enter alone does not overwrite it.
+    QVERIFY(seam->of_kind("ask")[0].default_no);
     QCOMPARE(read_all(path("default")), std::string("mine"));
     QCOMPARE(seam->boxes(), Strings());
     seam->answers.push_back(true);
