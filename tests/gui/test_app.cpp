@@ -17,6 +17,7 @@
 #include "terror.h"
 #include "unitdialog.h"
 #include "units.h"
+#include "output/formatdialog.h"
 #include "veldrix.h"
 #include "veldrixapp.h"
 
@@ -387,14 +388,16 @@ void TestApp::windowsStillToComeSaySo()
     QVERIFY(main.DataBase().manager->isVisible());
     QVERIFY(main.DataBase().create_database(
         &main, QFile::encodeName(dir.filePath(QStringLiteral("later"))).constData()));
-    answer();
+    // So is the output window.
     main.out_command();
+    FormatDialog* output = main.findChild<FormatDialog*>();
+    QVERIFY(output);
+    QVERIFY(output->isVisible());
     answer();
     main.CmEditElm();
     answer();
     main.CmEditMst();
     QCOMPARE(seen, (QStringList{
-        QStringLiteral("OUTPUT / The formatted-output window is not available in this version."),
         QStringLiteral("EDIT ELEMENT / The element editor is not available in this version."),
         QStringLiteral("EDIT MASTER / The master species editor is not available in this version.")}));
     main.close();
