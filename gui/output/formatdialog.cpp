@@ -29,14 +29,6 @@ const int PANEL_HEIGHT = 470;
 const char* const SELECT_FORMAT = "Please, select Format name";
 const char* const SELECT_SCRIPT = "Please, select a script file";
 
-QLabel* caption_label(QWidget* parent, const char* name, const char* text, int x, int y, int w,
-                      int h)
-{
-    QLabel* l = form_label(parent, name, text, x, y, w, h, QFrame::Panel | QFrame::Raised);
-    l->setLineWidth(1);
-    return l;
-}
-
 } // namespace
 
 // ---- the panel ------------------------------------------------------------
@@ -47,32 +39,50 @@ FormatWindowData::FormatWindowData(QWidget* parent, const char* name) : QWidget(
         setObjectName(QString::fromLatin1(name));
     resize(PANEL_WIDTH, PANEL_HEIGHT);
 
-    caption_label(this, "Label_10", "File name", 20, 20, 100, 30);
-    Label_11 = form_label(this, "Label_11", "", 140, 30, 270, 20);
-    caption_label(this, "Label_12", "Entered reals", 20, 60, 120, 30);
-    Label_30 = form_label(this, "Label_30", "DEFAULT", 170, 70, 140, 20);
-    caption_label(this, "Label_14", "Calculated reals", 20, 90, 120, 30);
-    Label_31 = form_label(this, "Label_31", "DEFAULT", 170, 100, 140, 20);
-    caption_label(this, "Label_16", "Null reals", 20, 120, 120, 30);
-    Label_17 = form_label(this, "Label_17", "DEFAULT", 170, 130, 140, 20);
-    caption_label(this, "Label_18", "Index offset", 20, 160, 100, 30);
-    Label_19 = form_label(this, "Label_19", "", 140, 170, 60, 20);
-    caption_label(this, "Label_20", "Line length", 230, 160, 80, 30);
-    Label_21 = form_label(this, "Label_21", "", 340, 170, 40, 20);
-    caption_label(this, "Label_22", "Stoich", 20, 200, 120, 30);
-    Label_23 = form_label(this, "Label_23", "", 160, 210, 230, 20);
-    caption_label(this, "Label_24", "Comment", 20, 230, 120, 30);
-    Label_25 = form_label(this, "Label_25", "", 160, 240, 240, 20);
-    caption_label(this, "Label_26", "Reference", 20, 260, 120, 30);
-    Label_27 = form_label(this, "Label_27", "", 160, 270, 240, 20);
-    Label_28 = caption_label(this, "Label_28", "Format", 20, 300, 190, 30);
-    Label_29 = form_label(this, "Label_29", "", 30, 340, 370, 110);
+    // Caption labels are raised panels; value labels have no frame and are
+    // kept (member not null).
+    struct Plan
+    {
+        const char* name;
+        const char* text;
+        int x, y, w, h;
+        bool caption;
+        QLabel* FormatWindowData::*member;
+    };
+    static const Plan plans[] = {
+        {"Label_10", "File name", 20, 20, 100, 30, true, nullptr},
+        {"Label_11", "", 140, 30, 270, 20, false, &FormatWindowData::Label_11},
+        {"Label_12", "Entered reals", 20, 60, 120, 30, true, nullptr},
+        {"Label_30", "DEFAULT", 170, 70, 140, 20, false, &FormatWindowData::Label_30},
+        {"Label_14", "Calculated reals", 20, 90, 120, 30, true, nullptr},
+        {"Label_31", "DEFAULT", 170, 100, 140, 20, false, &FormatWindowData::Label_31},
+        {"Label_16", "Null reals", 20, 120, 120, 30, true, nullptr},
+        {"Label_17", "DEFAULT", 170, 130, 140, 20, false, &FormatWindowData::Label_17},
+        {"Label_18", "Index offset", 20, 160, 100, 30, true, nullptr},
+        {"Label_19", "", 140, 170, 60, 20, false, &FormatWindowData::Label_19},
+        {"Label_20", "Line length", 230, 160, 80, 30, true, nullptr},
+        {"Label_21", "", 340, 170, 40, 20, false, &FormatWindowData::Label_21},
+        {"Label_22", "Stoich", 20, 200, 120, 30, true, nullptr},
+        {"Label_23", "", 160, 210, 230, 20, false, &FormatWindowData::Label_23},
+        {"Label_24", "Comment", 20, 230, 120, 30, true, nullptr},
+        {"Label_25", "", 160, 240, 240, 20, false, &FormatWindowData::Label_25},
+        {"Label_26", "Reference", 20, 260, 120, 30, true, nullptr},
+        {"Label_27", "", 160, 270, 240, 20, false, &FormatWindowData::Label_27},
+        {"Label_28", "Format", 20, 300, 190, 30, true, &FormatWindowData::Label_28},
+        {"Label_29", "", 30, 340, 370, 110, false, &FormatWindowData::Label_29},
+    };
+    for (const Plan& p : plans) {
+        QLabel* l = form_label(this, p.name, p.text, p.x, p.y, p.w, p.h,
+                               p.caption ? QFrame::Panel | QFrame::Raised : QFrame::NoFrame);
+        l->setLineWidth(1);
+        // Record texts are shown as they are, never as rich text.
+        l->setTextFormat(Qt::PlainText);
+        if (p.member)
+            this->*p.member = l;
+    }
     Label_29->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     // A long format text goes on over several lines instead of off the edge.
     Label_29->setWordWrap(true);
-    // Record texts are shown as they are, never as rich text.
-    for (QLabel* l : findChildren<QLabel*>())
-        l->setTextFormat(Qt::PlainText);
 }
 
 FormatWindowData::~FormatWindowData() = default;
