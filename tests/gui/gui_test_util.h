@@ -4,9 +4,12 @@
 #define VELDRIX_GUI_TEST_UTIL_H
 
 #include <functional>
+#include <string>
 
 #include <QAbstractButton>
 #include <QDialog>
+#include <QFile>
+#include <QtTest>
 #include <QApplication>
 #include <QFontMetrics>
 #include <QLabel>
@@ -73,6 +76,24 @@ inline QStringList overlapping_children(const QWidget* parent)
             if (children[i]->geometry().intersects(children[j]->geometry()))
                 out << children[i]->objectName() + "/" + children[j]->objectName();
     return out;
+}
+
+// A file's bytes, or "<missing>" when it cannot be read.
+inline std::string read_all(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return std::string("<missing>");
+    const QByteArray b = f.readAll();
+    return std::string(b.constData(), size_t(b.size()));
+}
+
+// Replaces a file's bytes with text.
+inline void write_all(const QString& path, const std::string& text)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(text.data(), qint64(text.size())), qint64(text.size()));
 }
 
 #endif

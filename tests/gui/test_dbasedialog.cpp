@@ -35,62 +35,13 @@
 
 namespace {
 
-// Answers questions and file dialogs from queues and records every call;
-// the database manager is the real window.
-class ManagerSeam : public GuiTestSeam
+// The database manager is the real window.
+class ManagerSeam : public AnsweringSeam
 {
 public:
-    std::deque<std::string> files; // file dialogs; cancelled when empty
-    std::vector<QWidget*> parents; // the parent of every question and box
-
-    bool ask_yes_no(const gstring& caption, const gstring& text) override
-    {
-        parents.push_back(dialog_parent());
-        return GuiTestSeam::ask_yes_no(caption, text);
-    }
-    bool ask_yes_no_default_no(const gstring& caption, const gstring& text) override
-    {
-        parents.push_back(dialog_parent());
-        return GuiTestSeam::ask_yes_no_default_no(caption, text);
-    }
-    void message_box(const gstring& caption, const gstring& text, int kind) override
-    {
-        parents.push_back(dialog_parent());
-        GuiTestSeam::message_box(caption, text, kind);
-    }
-    bool open_file_dialog(QWidget* parent, gstring& name, const char* prompt) override
-    {
-        return pick("open", parent, name, prompt);
-    }
-    bool save_file_dialog(QWidget* parent, gstring& name, const char* prompt) override
-    {
-        return pick("save", parent, name, prompt);
-    }
     void show_dbase_dialog(DBaseDialog*& dialog, TDataBase* base, QWidget* parent) override
     {
         show_database_manager(dialog, base, parent);
-    }
-
-    void clear()
-    {
-        calls.clear();
-        answers.clear();
-        files.clear();
-        parents.clear();
-    }
-
-private:
-    bool pick(const char* kind, QWidget* parent, gstring& name, const char* prompt)
-    {
-        record(kind, gstring(prompt), gstring());
-        parents.push_back(parent);
-        if (files.empty()) {
-            name = "";
-            return false;
-        }
-        name = files.front().c_str();
-        files.pop_front();
-        return true;
     }
 };
 
@@ -129,21 +80,7 @@ std::string refreshes(const ManagerSeam& seam)
     return out;
 }
 
-std::string read_all(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return std::string("<missing>");
-    const QByteArray b = f.readAll();
-    return std::string(b.constData(), size_t(b.size()));
-}
 
-void write_all(const QString& path, const std::string& text)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(text.data(), qint64(text.size())), qint64(text.size()));
-}
 
 // A backup of 42 records as the writer lays it out in kilojoules: 8
 // elements, 12 primary and 4 secondary masters, 10 product species, 5

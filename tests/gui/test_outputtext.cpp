@@ -8,26 +8,13 @@
 #include <vector>
 
 #include "formatstate.h"
+#include "gui_test_util.h"
 #include "output/outputtext.h"
 #include "terror.h"
 
 namespace {
 
-void write_all(const QString& path, const std::string& text)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(text.data(), qint64(text.size())), qint64(text.size()));
-}
 
-std::string read_all(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return "<missing>";
-    const QByteArray b = f.readAll();
-    return std::string(b.constData(), size_t(b.size()));
-}
 
 std::string local(const QString& path)
 {

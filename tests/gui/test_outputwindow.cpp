@@ -42,38 +42,12 @@
 
 namespace {
 
-// Answers file dialogs and multiple picks from queues, records the parent
-// of every box, and opens the real output window.
-class OutputSeam : public GuiTestSeam
+// Also answers multiple picks from a queue and opens the real output window.
+class OutputSeam : public AnsweringSeam
 {
 public:
-    std::deque<std::string> files;          // file dialogs; cancelled when empty
-    std::deque<std::vector<int>> many;      // select_many; cancelled when empty
-    std::vector<QWidget*> parents;          // the parent of every box and question
+    std::deque<std::vector<int>> many; // select_many; cancelled when empty
 
-    bool ask_yes_no(const gstring& caption, const gstring& text) override
-    {
-        parents.push_back(dialog_parent());
-        return GuiTestSeam::ask_yes_no(caption, text);
-    }
-    bool ask_yes_no_default_no(const gstring& caption, const gstring& text) override
-    {
-        parents.push_back(dialog_parent());
-        return GuiTestSeam::ask_yes_no_default_no(caption, text);
-    }
-    void message_box(const gstring& caption, const gstring& text, int kind) override
-    {
-        parents.push_back(dialog_parent());
-        GuiTestSeam::message_box(caption, text, kind);
-    }
-    bool open_file_dialog(QWidget* parent, gstring& name, const char* prompt) override
-    {
-        return pick("open", parent, name, prompt);
-    }
-    bool save_file_dialog(QWidget* parent, gstring& name, const char* prompt) override
-    {
-        return pick("save", parent, name, prompt);
-    }
     TCIntArray select_many(SelectDialog*, const TCStringArray& names, const char* prompt) override
     {
         record("many", gstring(prompt), gstring(), names.Count());
@@ -107,44 +81,11 @@ public:
             out.push_back(c.caption);
         return out;
     }
-    void clear()
-    {
-        calls.clear();
-        parents.clear();
-    }
-
-private:
-    bool pick(const char* kind, QWidget* parent, gstring& name, const char* prompt)
-    {
-        record(kind, gstring(prompt), gstring());
-        parents.push_back(parent);
-        if (files.empty()) {
-            name = "";
-            return false;
-        }
-        name = files.front().c_str();
-        files.pop_front();
-        return true;
-    }
 };
 
 using Strings = std::vector<std::string>;
 
-std::string read_all(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return std::string("<missing>");
-    const QByteArray b = f.readAll();
-    return std::string(b.constData(), size_t(b.size()));
-}
 
-void write_all(const QString& path, const std::string& text)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(text.data(), qint64(text.size())), qint64(text.size()));
-}
 
 std::string std_path(const QString& path)
 {
@@ -1015,6 +956,15 @@ void TestOutputWindow::writeBackup()
     window->CmBackup();
     QVERIFY(read_all(path("named.bak")).rfind("UNITS JOULES KILO", 0) == 0);
     QCOMPARE(state().get_out_file().CStr(), "");
+    // A file the writer cannot write: its error, no success box.
+    QVERIFY(QDir(scratch.path()).mkpath("taken.bak"));
+    state().set_out_file(spath("taken.bak").c_str());
+    seam->clear();
+    seam->answers.push_back(true);
+    window->CmBackup();
+    const Strings boxes = seam->boxes();
+    QCOMPARE(boxes.size(), size_t(1));
+    QVERIFY(boxes[0].find("File written") == std::string::npos);
     for (QWidget* p : seam->parents)
         QCOMPARE(p, static_cast<QWidget*>(window));
 }
