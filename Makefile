@@ -2,7 +2,9 @@
 # (benchmarks on generated databases) and `make fuzz` (libFuzzer targets).
 # Each first installs what is missing on a Debian 12 machine.
 
-PACKAGES := cmake g++ make qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev
+# locales: the locale sources from which a case-mapping test builds a Turkish
+# locale of its own.
+PACKAGES := cmake g++ make qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev locales
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 SETUP_PACKAGES ?= $(PACKAGES)
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
