@@ -479,6 +479,36 @@ TEST_F(CheckTest, CyclicSecondaryMastersChangeNothing)
     EXPECT_STREQ(p.edit_rec.NAME, "P");
 }
 
+TEST_F(CheckTest, ProductCompletionSetsSFEAndCP25FEAgain)
+{
+    // The calculator unsets SFE and CP25FE, which are never entered; the
+    // completion sets them again from the formula step, for every kind and
+    // whichever family ran.
+    struct Case
+    {
+        int kind;
+        std::vector<Value> entered;
+        int code;
+    } cases[] = {
+        {K_PRODUCT, {{K_CHARGE, 0.}, {K_LGK25, 0.5}}, 18},
+        {K_MINERAL, {{K_GF, -390000.}, {K_HF, -410000.}}, 15},
+        {K_GAS, {{K_DGR, -2000.}, {K_SFE, 7.}, {K_CP25FE, 8.}}, 19},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        std::vector<Value> values = c.entered;
+        values.push_back({K_S0, 80.});
+        values.push_back({K_CP0, 60.});
+        t.set_pmg("NaCl", c.kind, "NaCl", values, {{1., "Na+"}, {1., "Cl-"}});
+        calc_pmg_record(true);
+        EXPECT_EQ(p.calc_type, c.code);
+        EXPECT_FALSE(p.calc_incomplete);
+        expect_value(p.edit_rec.value(K_SFE), 2, 80. - (NA_S0 + CL_S0));
+        expect_value(p.edit_rec.value(K_CP25FE), 2, 60. - (NA_CP0 + CL_CP0));
+    }
+    EXPECT_TRUE(seam.calls.empty());
+}
+
 TEST_F(CheckTest, ProductCompletion)
 {
     m.get_mst_record(2);

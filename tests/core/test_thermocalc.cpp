@@ -666,3 +666,138 @@ TEST_F(CalcWithMasters, ReactionThatLeadsBackToItself)
     EXPECT_EQ(fine.thermo_calcs(out), 20);
     EXPECT_TRUE(seam.calls.empty());
 }
+
+// ---- signs of the master sums --------------------------------------------
+
+// Every family over reactions whose master sums are not 0: a formation value
+// and its reaction value differ by the sum, whichever of the two was given
+// (GF - DGR = sum of GF, and so on), so a sum added where it belongs
+// subtracted, or the reverse, shows.
+TEST_F(CalcWithMasters, FormationAndReactionValuesDifferByTheMasterSums)
+{
+    const Reaction both = {{1., "A"}, {2., "B"}};
+    const double cp25_a = 30. + 0.01 * T - 100000. / (T * T), cp25_b = 10.;
+    // A, then F taken away: F has HF only, so only the HF sum is valid
+    const Reaction lacking = {{1., "A"}, {-1., "F"}};
+
+    struct Pair
+    {
+        int formation, reaction;
+        double sum_both, sum_lacking; // the master sums of the two reactions
+    };
+    const Pair pairs[] = {
+        {K_GF, K_DGR, -500000., 0.},
+        {K_HF, K_DHR, -620000., -120000. + 700.},
+        {K_SF, K_DSR, 90., 0.},
+        {K_CPAF, K_DACPR, 50., 0.},
+        {K_CPBF, K_DBCPR, 0.01, 0.},
+        {K_CPCF, K_DCCPR, 100000., 0.},
+        {K_CP25F, K_D25CPR, cp25_a + 2. * cp25_b, 0.},
+        {K_VF, K_DVR, 20., 0.},
+    };
+    const std::string all = "GF HF SF CPAF CPBF CPCF CP25F VF";
+
+    struct Case
+    {
+        const char* what;
+        std::vector<Value> entered;
+        bool lacking; // over the reaction with F
+        int code;
+        bool incomplete;
+        std::string pairs;  // formation keywords whose pair is set and differs by the sum
+        std::vector<int> unset;
+        bool logk_from_dgr; // LGK25 = -DGR / (R ln10 T)
+        // values that follow from the species' own S0 and CP0 less the
+        // masters' (120 and 80 over the first reaction)
+        std::vector<Value> calculated = {};
+    };
+    const std::vector<Case> cases = {
+        // log K coefficients: reaction values, then formation values
+        {"five coefficients", {{K_ALGK, 2.}, {K_BLGK, 0.001}, {K_CLGK, -1000.}, {K_DLGK, 0.5},
+                               {K_ELGK, 10000.}, {K_VF, 25.}},
+         false, 1, false, all, {}, true},
+        {"two coefficients", {{K_ALGK, 2.}, {K_CLGK, -1000.}, {K_DVR, 3.}},
+         false, 4, false, all, {}, true},
+        // reaction properties
+        {"DGR DHR DSR with heat capacity",
+         {{K_DGR, -5000.}, {K_DHR, -8000.}, {K_DSR, -10.}, {K_DACPR, 5.}, {K_DBCPR, 0.002},
+          {K_DCCPR, 30000.}, {K_VF, 1.}},
+         false, 6, false, all, {}, false}, // the three disagree: log K follows DHR and DSR
+        {"DGR DHR with D25CPR", {{K_DGR, -5000.}, {K_DHR, -8000.}, {K_D25CPR, 7.}, {K_DVR, -2.}},
+         false, 9, false, all, {}, true},
+        {"DGR DSR", {{K_DGR, -5000.}, {K_DSR, -12.}, {K_VF, 30.}}, false, 10, false, all, {},
+         true},
+        // formation properties: reaction values from them
+        {"GF HF with heat capacity",
+         {{K_GF, -600000.}, {K_HF, -700000.}, {K_CPAF, 60.}, {K_CPBF, 0.02}, {K_CPCF, 200000.},
+          {K_VF, 25.}},
+         false, 11, false, all, {}, false},
+        {"GF SF with CP25F", {{K_GF, -600000.}, {K_SF, -100.}, {K_CP25F, 70.}, {K_DVR, 1.}},
+         false, 14, false, all, {}, false},
+        {"HF SF alone", {{K_HF, -700000.}, {K_SF, -100.}, {K_VF, 25.}}, false, 15, false, all,
+         {}, false},
+        // log K at 25 degrees with another property
+        {"LGK25 DHR DACPR", {{K_LGK25, 3.}, {K_DHR, -9000.}, {K_DACPR, 4.}, {K_VF, 25.}}, false,
+         116, false, all, {}, true},
+        {"LGK25 DSR", {{K_LGK25, 3.}, {K_DSR, -12.}, {K_VF, 25.}}, false, 16, false, all, {},
+         true},
+        {"HF LGK25 CPAF", {{K_HF, -700000.}, {K_LGK25, 3.}, {K_CPAF, 60.}, {K_VF, 25.}}, false,
+         117, false, all, {}, false},
+        {"SF LGK25", {{K_SF, -100.}, {K_LGK25, 3.}, {K_VF, 25.}}, false, 17, false, all, {},
+         false},
+        // single values
+        {"LGK25", {{K_LGK25, 3.}, {K_VF, 25.}}, false, 18, false, "GF VF", {K_HF, K_DHR}, true},
+        {"DGR", {{K_DGR, -5000.}, {K_DVR, 4.}}, false, 19, false, "GF VF", {K_HF, K_DHR}, true},
+        {"GF", {{K_GF, -600000.}, {K_VF, 25.}}, false, 20, false, "GF VF", {K_HF, K_DHR}, true},
+        // an enthalpy or Gibbs energy with the species' own entropy
+        {"HF with S0 and CP0", {{K_HF, -700000.}, {K_S0, 100.}, {K_CP0, 50.}, {K_VF, 25.}},
+         false, 21, false, all, {}, true, {{K_DSR, -20., 2}, {K_D25CPR, -30., 2}}},
+        {"GF with S0", {{K_GF, -600000.}, {K_S0, 100.}, {K_VF, 25.}}, false, 22, false, all,
+         {}, true, {{K_DSR, -20., 2}, {K_D25CPR, 0., 2}}},
+        // one master lacks a value: what needs its sum stays unset
+        {"LGK25, GF sum missing", {{K_LGK25, 3.}}, true, 18, true, "", {K_GF}, true},
+        {"DGR, GF sum missing", {{K_DGR, -5000.}}, true, 19, true, "", {K_GF}, true},
+        {"GF, GF sum missing", {{K_GF, -600000.}}, true, 20, true, "", {K_DGR, K_LGK25}, false},
+        {"DGR DHR DSR, GF sum missing", {{K_DGR, -5000.}, {K_DHR, -8000.}, {K_DSR, -10.}}, true,
+         10, true, "HF", {K_GF, K_SF}, false},
+        {"HF with S0, S0 sum missing", {{K_HF, -700000.}, {K_S0, 100.}}, true, 21, true, "HF",
+         {K_DSR, K_DGR, K_GF}, false},
+        {"HF LGK25, GF sum missing", {{K_HF, -700000.}, {K_LGK25, 3.}}, true, 17, true, "",
+         {K_GF, K_DHR}, true},
+    };
+
+    real_data_rec out[CALC_VALUE_COUNT];
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ThermoCalc calc = make_calc(c.entered, c.lacking ? lacking : both);
+        EXPECT_EQ(calc.thermo_calcs(out), c.code);
+        EXPECT_EQ(calc.is_incomplete(), c.incomplete);
+        for (const Value& v : c.entered)
+            if (v.id >= CALC_FIRST_ID)
+                expect_value(calc, v.id, 1, v.value);
+        for (const Pair& p : pairs) {
+            const std::string key = keyword_table[p.formation];
+            const std::string padded = " " + c.pairs + " ";
+            if (padded.find(" " + key + " ") == std::string::npos)
+                continue;
+            SCOPED_TRACE(key);
+            const real_data_rec& f = calc.value(p.formation);
+            const real_data_rec& r = calc.value(p.reaction);
+            ASSERT_NE(f.status, 0);
+            ASSERT_NE(r.status, 0);
+            const double sum = c.lacking ? p.sum_lacking : p.sum_both;
+            EXPECT_NEAR(f.value - r.value, sum, 1e-9 * (1. + std::fabs(f.value)));
+        }
+        for (int id : c.unset)
+            expect_unset(calc, id);
+        for (const Value& v : c.calculated)
+            expect_value(calc, v.id, v.status, v.value);
+        if (c.logk_from_dgr) {
+            ASSERT_NE(calc.value(K_DGR).status, 0);
+            ASSERT_NE(calc.value(K_LGK25).status, 0);
+            EXPECT_NEAR(calc.value(K_LGK25).value, -calc.value(K_DGR).value / (R_LN10 * T),
+                        1e-9 * (1. + std::fabs(calc.value(K_LGK25).value)));
+        }
+    }
+    EXPECT_TRUE(seam.calls.empty());
+}
