@@ -260,12 +260,14 @@ struct record_reader
     {
         next();
         const char* w = word.CStr();
-        if (std::strncmp(w, "---", 3) != 0) {
-            double x = 0.0;
-            if (!scan_whole_number(word, x))
-                fault(c_format("value '%s' of %s is no number", w, keyword_table[id]));
+        if (std::strncmp(w, "---", 3) == 0) {
+            v.parse_value(w);
+            return;
         }
-        v.parse_value(w);
+        double x = 0.0;
+        if (!scan_whole_number(word, x))
+            fault(c_format("value '%s' of %s is no number", w, keyword_table[id]));
+        v = real_data_rec(1, x);
     }
 
     // Past the record's ENDDATA, over any text block on the way.
