@@ -179,6 +179,7 @@ class line_counting_buf : public std::streambuf
 public:
     explicit line_counting_buf(std::streambuf* source) : source(source)
     {
+        block[0] = '\0';
         setg(block, block + 1, block + 1);
     }
 

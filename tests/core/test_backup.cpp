@@ -766,7 +766,8 @@ TEST_F(Backup, RecordsNoBackupCouldCarryAreRefusedWhenAddedOrUpdated)
         { K_ELEMENT, "Sodium", "N a", nullptr, nullptr, "The symbol holds a blank" },
         { K_MASTER, "NaCl", "NaCl", "ends here ENDTXT and more", nullptr,
           "The comment holds the word ENDTXT" },
-        { K_PRODUCT, "NaCl", "NaCl", nullptr, "see\nendtxt\n", "The reference holds the word ENDTXT" },
+        { K_PRODUCT, "NaCl", "NaCl", nullptr, "see\nendtxt\n",
+          "The reference holds the word ENDTXT" },
         { K_ELEMENT, "Sodium", "Na", "\tEndTxt", nullptr, "The comment holds the word ENDTXT" },
         { K_MASTER, "NaCl", "NaCl", "ENDTXTX xENDTXT ENDTXT,", "ENDDATA", "" },
         { K_ELEMENT, "Sodium", "", "fine", nullptr, "" },
@@ -1128,6 +1129,32 @@ TEST_F(Backup, RecordsThatCannotBeReadAreSkippedToTheirEnd)
     db.products.get_pmg_record(0);
     EXPECT_EQ(db.products.edit_rec.kind, K_MINERAL);
     EXPECT_EQ(text_of(db.products.edit_rec.COMMENT), "stored mineral");
+}
+
+TEST_F(Backup, LineNumbersHoldOverALongFile)
+{
+    // far more text than the reader takes in at once; a bad record every
+    // 487 lines, its fault on a line of its own after a CR LF line end
+    std::string text;
+    std::vector<int> bad_lines;
+    int line = 1;
+    for (int k = 0; k < 6000; ++k) {
+        if (k % 487 == 0) {
+            text += "MASTER Bad" + std::to_string(k) + " CHARGE 1\r\nnonsense ENDDATA\n";
+            bad_lines.push_back(line + 1);
+            line += 2;
+        } else {
+            text += "MASTER Good" + std::to_string(k) + " CHARGE 1 ENDDATA\n";
+            ++line;
+        }
+    }
+    text += "ENDDATA \n";
+    backup_result r = read_text(text);
+    ASSERT_EQ(r.skipped.size(), bad_lines.size());
+    for (size_t k = 0; k < bad_lines.size(); ++k)
+        EXPECT_EQ(S(r.skipped[k].reason), "line " + std::to_string(bad_lines[k]) +
+                                              ": word 'nonsense' where a keyword belongs");
+    EXPECT_EQ(db.masters.record_count(), int(6000 - bad_lines.size()));
 }
 
 TEST_F(Backup, TabsAndFlagsReadAsMeant)
