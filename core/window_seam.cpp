@@ -16,6 +16,8 @@ bool TWindowSeam::ask_yes_no_default_no(const gstring&, const gstring&)
 
 void TWindowSeam::message_box(const gstring&, const gstring&, int) {}
 
+void TWindowSeam::details_box(const gstring&, const gstring&, const gstring&) {}
+
 int TWindowSeam::select_one(SelectDialog*&, const TCStringArray&, const char*, int)
 {
     return -1;

@@ -36,6 +36,9 @@ public:
     virtual bool ask_yes_no_default_no(const gstring& caption, const gstring& text);
     // kind: 0 information, 1 warning, 2 critical
     virtual void message_box(const gstring& caption, const gstring& text, int kind);
+    // An information box whose details area, scrolled and copied at will,
+    // holds what is too long for the box itself.
+    virtual void details_box(const gstring& caption, const gstring& text, const gstring& details);
     // Creates the dialog on first use (dialog null), then lets the user pick
     // one name; the chosen index or -1.
     virtual int select_one(SelectDialog*& dialog, const TCStringArray& names,

@@ -86,6 +86,26 @@ gstring database_base_path(const char* file_name)
     return gstring(file_name);
 }
 
+namespace {
+
+// One skipped record as the report lists it: kind, name, reason.
+gstring skip_line(const backup_skip& s)
+{
+    gstring line;
+    if (s.kind >= 0 && s.kind < KEYWORD_COUNT) {
+        line += keyword_table[s.kind];
+        line += " ";
+    }
+    line += s.name;
+    if (!s.reason.Empty()) {
+        line += ": ";
+        line += s.reason;
+    }
+    return line;
+}
+
+} // namespace
+
 gstring read_backup_report(const backup_result& result)
 {
     const int skipped = int(result.skipped.size());
@@ -101,21 +121,22 @@ gstring read_backup_report(const backup_result& result)
     }
     text += c_format("%d record(s) skipped:", skipped);
     for (int k = 0; k < skipped && k < REPORT_NAMES; ++k) {
-        const backup_skip& s = result.skipped[size_t(k)];
         text += "\n";
-        if (s.kind >= 0 && s.kind < KEYWORD_COUNT) {
-            text += keyword_table[s.kind];
-            text += " ";
-        }
-        text += s.name;
-        if (!s.reason.Empty()) {
-            text += ": ";
-            text += s.reason;
-        }
+        text += skip_line(result.skipped[size_t(k)]);
     }
     if (skipped > REPORT_NAMES)
         text += c_format("\n... and %d more", skipped - REPORT_NAMES);
     return text;
+}
+
+gstring read_backup_skip_list(const backup_result& result)
+{
+    gstring list;
+    for (const backup_skip& s : result.skipped) {
+        list += skip_line(s);
+        list += "\n";
+    }
+    return list;
 }
 
 void show_database_manager(DBaseDialog*& dialog, TDataBase* base, QWidget* parent)
@@ -284,7 +305,13 @@ void DBaseDialog::CmReadBackup()
         }
         main_window->UpdateInfo();
         UpdateInfo();
-        message_box(this, file_box_text(name), read_backup_report(result), 0);
+        // The whole list of skipped records, which the box itself shortens,
+        // can be scrolled and copied in its details.
+        if (result.skipped.empty())
+            message_box(this, file_box_text(name), read_backup_report(result), 0);
+        else
+            details_box(this, file_box_text(name), read_backup_report(result),
+                        read_backup_skip_list(result));
     });
 }
 

@@ -61,6 +61,8 @@ gstring database_base_path(const char* file_name);
 // kind, name and reason, when there were any.
 struct backup_result;
 gstring read_backup_report(const backup_result& result);
+// Every skipped record, one a line, for the details of that box.
+gstring read_backup_skip_list(const backup_result& result);
 
 // Opens the manager of base: made on first use (dialog null) with parent,
 // otherwise refreshed; then shown and raised.

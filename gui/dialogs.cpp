@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStringList>
+#include <QTextEdit>
 
 #include "selectdialog.h"
 
@@ -87,6 +88,13 @@ void message_box(QWidget* parent, const gstring& caption, const gstring& text, i
     window_seam().message_box(caption, text, kind);
 }
 
+void details_box(QWidget* parent, const gstring& caption, const gstring& text,
+                 const gstring& details)
+{
+    ParentScope scope(parent);
+    window_seam().details_box(caption, text, details);
+}
+
 TCIntArray select_many(SelectDialog* dialog, const TCStringArray& names, const char* prompt)
 {
     return window_seam().select_many(dialog, names, prompt);
@@ -127,6 +135,23 @@ void show_message_box(QWidget* parent, const gstring& caption, const gstring& te
         icon = QMessageBox::Critical;
     QMessageBox box(icon, to_qstring(caption), to_qstring(text), QMessageBox::Ok, parent);
     box.setDefaultButton(QMessageBox::Ok);
+    box.exec();
+}
+
+void show_details_box(QWidget* parent, const gstring& caption, const gstring& text,
+                      const gstring& details)
+{
+    QMessageBox box(QMessageBox::Information, to_qstring(caption), to_qstring(text),
+                    QMessageBox::Ok, parent);
+    box.setDefaultButton(QMessageBox::Ok);
+    // The box's details area is read-only text that scrolls; it can be
+    // selected with the mouse and the keyboard (Ctrl+A) and copied.
+    box.setDetailedText(to_qstring(details));
+    if (QTextEdit* area = box.findChild<QTextEdit*>()) {
+        area->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        // Room for a record's name and reason on one line.
+        area->setMinimumWidth(area->fontMetrics().averageCharWidth() * 72);
+    }
     box.exec();
 }
 

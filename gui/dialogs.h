@@ -48,6 +48,9 @@ bool ask_yes_no(QWidget* parent, const gstring& caption, const gstring& text);
 // A question whose "yes" destroys data: No is the default button.
 bool ask_yes_no_default_no(QWidget* parent, const gstring& caption, const gstring& text);
 void message_box(QWidget* parent, const gstring& caption, const gstring& text, int kind);
+// An information box with a details area that can be scrolled and copied.
+void details_box(QWidget* parent, const gstring& caption, const gstring& text,
+                 const gstring& details);
 
 // Several names from a list; the dialog must exist. The chosen indices in
 // ascending order, empty when cancelled.
@@ -64,6 +67,8 @@ enum class DefaultAnswer { Yes, No };
 bool show_yes_no_box(QWidget* parent, const gstring& caption, const gstring& text,
                      DefaultAnswer default_answer = DefaultAnswer::Yes);
 void show_message_box(QWidget* parent, const gstring& caption, const gstring& text, int kind);
+void show_details_box(QWidget* parent, const gstring& caption, const gstring& text,
+                      const gstring& details);
 int run_select_one(SelectDialog* dialog, const TCStringArray& names, const char* prompt,
                    int current);
 TCIntArray run_select_many(SelectDialog* dialog, const TCStringArray& names, const char* prompt);

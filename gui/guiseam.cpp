@@ -35,6 +35,13 @@ bool GuiSeam::ask_yes_no_default_no(const gstring& caption, const gstring& text)
     return yes;
 }
 
+void GuiSeam::details_box(const gstring& caption, const gstring& text, const gstring& details)
+{
+    stop_if_ending();
+    show_details_box(dialog_parent(), caption, text, details);
+    stop_if_ending();
+}
+
 void GuiSeam::message_box(const gstring& caption, const gstring& text, int kind)
 {
     stop_if_ending();

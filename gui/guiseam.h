@@ -27,6 +27,7 @@ public:
     bool ask_yes_no(const gstring& caption, const gstring& text) override;
     bool ask_yes_no_default_no(const gstring& caption, const gstring& text) override;
     void message_box(const gstring& caption, const gstring& text, int kind) override;
+    void details_box(const gstring& caption, const gstring& text, const gstring& details) override;
     int select_one(SelectDialog*& dialog, const TCStringArray& names, const char* prompt,
                    int current) override;
     TCIntArray select_many(SelectDialog* dialog, const TCStringArray& names,

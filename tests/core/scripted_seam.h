@@ -19,6 +19,7 @@ public:
         std::string text;
         int number = 0; // message kind, or the count of names offered
         bool default_no = false; // a question ("ask") whose default button is No
+        std::string details{};   // the details area of a message box
     };
 
     std::vector<Call> calls;
@@ -44,6 +45,12 @@ public:
     void message_box(const gstring& caption, const gstring& text, int kind) override
     {
         record("message", caption, text, kind);
+    }
+    // Recorded as an information box, with its details.
+    void details_box(const gstring& caption, const gstring& text, const gstring& details) override
+    {
+        record("message", caption, text, 0);
+        calls.back().details.assign(details.CStr(), details.Length());
     }
     int select_one(SelectDialog*&, const TCStringArray& names, const char* prompt, int) override
     {

@@ -221,6 +221,7 @@ private Q_SLOTS:
     void read_backup_needs_open_database();
     void read_and_write_backup_round_trip();
     void read_backup_reports_skipped_records();
+    void read_backup_lists_every_skipped_record();
     void read_backup_failure_keeps_counts_and_units();
     void write_backup_overwrite_question();
     void import_data_refreshes_counts();
@@ -703,6 +704,39 @@ void TestDBaseDialog::read_backup_reports_skipped_records()
     const std::string again = seam->of_kind("message").at(0).text;
     QVERIFY2(again.find("File read; 2 record(s) kept as they were; 2 record(s) skipped:") == 0,
              again.c_str());
+}
+
+void TestDBaseDialog::read_backup_lists_every_skipped_record()
+{
+    // 45 records the check refuses: the box names 30, its details all 45.
+    new_database("many_skips");
+    std::string text = "UNITS JOULES KILO\n";
+    for (int k = 1; k <= 45; ++k)
+        text += "MASTER NoCharge" + std::to_string(k) + " PS_FLAG P GF -5 ENDDATA\n";
+    text += "ENDDATA \n";
+    write_all(path("many_skips.txt"), text);
+    seam->files.push_back(spath("many_skips.txt"));
+    run("&File", "&Read Backup");
+    const auto boxes = seam->of_kind("message");
+    QCOMPARE(boxes.size(), size_t(1));
+    QCOMPARE(boxes[0].caption, spath("many_skips.txt"));
+    const std::string& report = boxes[0].text;
+    QVERIFY2(report.find("45 record(s) skipped") != std::string::npos, report.c_str());
+    QVERIFY2(report.find("... and 15 more") != std::string::npos, report.c_str());
+    QVERIFY2(report.find("NoCharge31") == std::string::npos, report.c_str());
+    const QStringList lines =
+        QString::fromStdString(boxes[0].details).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 45);
+    for (int k = 1; k <= 45; ++k)
+        QVERIFY2(lines[k - 1].startsWith(QStringLiteral("MASTER NoCharge%1:").arg(k)),
+                 qPrintable(lines[k - 1]));
+
+    // Nothing skipped: a plain box, no details.
+    seam->clear();
+    write_all(path("clean.txt"), "UNITS JOULES KILO\nMASTER H+ PS_FLAG P CHARGE 1 ENDDATA\nENDDATA \n");
+    seam->files.push_back(spath("clean.txt"));
+    run("&File", "&Read Backup");
+    QCOMPARE(seam->of_kind("message").at(0).details, std::string());
 }
 
 void TestDBaseDialog::read_backup_failure_keeps_counts_and_units()

@@ -7,7 +7,10 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QClipboard>
+#include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTextEdit>
 #include <QtTest>
 
 #include "dialogs.h"
@@ -69,6 +72,7 @@ private Q_SLOTS:
     void yesNoBox();
     void messageBoxKinds_data();
     void messageBoxKinds();
+    void detailsBox();
     void helpersGoThroughTheSeam();
     void fileDialogs();
     void unitDialogForm();
@@ -365,6 +369,56 @@ void TestDialogs::messageBoxKinds()
     QCOMPARE(caption, QStringLiteral("EDIT MASTER"));
 }
 
+void TestDialogs::detailsBox()
+{
+    // A list far longer than a box: the details area holds all of it, can
+    // be scrolled, and is copied whole.
+    QString list;
+    for (int k = 1; k <= 200; ++k)
+        list += QStringLiteral("MASTER Species_%1: charge missing\n").arg(k);
+    QWidget parent;
+    QString caption, text, detailed, copied;
+    QWidget* got_parent = nullptr;
+    bool read_only = false, scrolls = false, selectable = false;
+    when_modal([&](QWidget* w) {
+        QMessageBox* box = qobject_cast<QMessageBox*>(w);
+        QVERIFY(box);
+        caption = box->windowTitle();
+        text = box->text();
+        detailed = box->detailedText();
+        got_parent = box->parentWidget();
+        QAbstractButton* show = nullptr;
+        for (QAbstractButton* b : box->buttons())
+            if (box->buttonRole(b) == QMessageBox::ActionRole)
+                show = b;
+        QVERIFY(show);
+        show->click();
+        QTextEdit* area = box->findChild<QTextEdit*>();
+        QVERIFY(area);
+        QVERIFY(QTest::qWaitForWindowExposed(box));
+        QVERIFY(box->grab().toImage().save(QStringLiteral(VELDRIX_TEST_OUTPUT_DIR)
+                                           + "/details_box.png"));
+        read_only = area->isReadOnly();
+        selectable = area->textInteractionFlags().testFlag(Qt::TextSelectableByMouse)
+                     && area->textInteractionFlags().testFlag(Qt::TextSelectableByKeyboard);
+        scrolls = area->verticalScrollBar()->maximum() > 0;
+        area->selectAll();
+        area->copy();
+        copied = QApplication::clipboard()->text();
+        box->button(QMessageBox::Ok)->click();
+    });
+    show_details_box(&parent, gstring("/data/backup.txt"),
+                     gstring("File read; 200 record(s) skipped:"), from_qstring(list));
+    QCOMPARE(caption, QStringLiteral("/data/backup.txt"));
+    QCOMPARE(text, QStringLiteral("File read; 200 record(s) skipped:"));
+    QCOMPARE(got_parent, &parent);
+    QCOMPARE(detailed, list);
+    QVERIFY(read_only);
+    QVERIFY(selectable);
+    QVERIFY(scrolls);
+    QCOMPARE(copied.trimmed(), list.trimmed());
+}
+
 void TestDialogs::helpersGoThroughTheSeam()
 {
     ScriptedSeam seam;
@@ -386,6 +440,10 @@ void TestDialogs::helpersGoThroughTheSeam()
     QVERIFY(seam.calls[3].default_no);
     QCOMPARE(seam.calls[4].text, std::string("overwrite again?"));
     QVERIFY(seam.calls[4].default_no);
+    details_box(nullptr, gstring("file"), gstring("2 skipped"), gstring("A\nB\n"));
+    QCOMPARE(seam.calls[5].kind, std::string("message"));
+    QCOMPARE(seam.calls[5].text, std::string("2 skipped"));
+    QCOMPARE(seam.calls[5].details, std::string("A\nB\n"));
     // The headless defaults: nothing picked, file choice cancelled.
     SelectDialog dlg(nullptr);
     QCOMPARE(select_many(&dlg, names_of({"a"}), "p").Count(), 0);
