@@ -122,6 +122,7 @@ class BenchSeam : public TWindowSeam
 {
 public:
     bool ask_yes_no(const gstring&, const gstring&) override { return true; }
+    bool ask_yes_no_default_no(const gstring&, const gstring&) override { return true; }
     void message_box(const gstring&, const gstring&, int) override {}
 };
 

@@ -780,11 +780,14 @@ backup_result read_backup(TDataBase& base, QWidget* parent, const char* file_nam
     std::istream in(&lines);
 
     backup_result result;
+    // Records are written in batches, and saved at the end.
+    TBatchWrite batch(base);
     gstring word;
     int code = read_keyword(in, word);
     for (;;) {
         switch (code) {
         case K_ENDDATA:
+            batch.finish();
             return result; // whatever follows is not read
         case K_ELEMENT:
             read_elm_text(base.elements, in, parent, result);

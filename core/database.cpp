@@ -1,5 +1,7 @@
 #include "database.h"
 
+#include <exception>
+
 #include "terror.h"
 #include "window_seam.h"
 
@@ -197,4 +199,66 @@ void refuse_database_file(const char* path)
 {
     error_if(is_open_database_file(path), path,
              "This is a file of the open database: choose another file; nothing was written");
+}
+
+void TDataBase::begin_batch()
+{
+    if (!open)
+        return;
+    texts.begin_batch();
+    elements.begin_batch();
+    masters.begin_batch();
+    products.begin_batch();
+}
+
+void TDataBase::end_batch()
+{
+    TFile* files[4] = {&texts, &elements, &masters, &products};
+    bool failed = false;
+    for (TFile* f : files)
+        failed = failed || f->batch_failed();
+    std::exception_ptr failure;
+    if (!failed) {
+        try {
+            // Each record file saves the texts before its own header.
+            elements.save_batch();
+            masters.save_batch();
+            products.save_batch();
+            texts.save_batch();
+        } catch (...) {
+            failure = std::current_exception();
+            failed = true;
+        }
+    }
+    for (TFile* f : files)
+        f->end_batch();
+    if (failed) {
+        // A record saved in one file may name a text lost in another: all
+        // four go back to their last save, and the database is read again
+        // from what is on disk.
+        gstring base = path;
+        for (TFile* f : files)
+            f->cut_to_last_save();
+        close_files();
+        open_database(nullptr, base.CStr());
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+TBatchWrite::~TBatchWrite()
+{
+    if (done)
+        return;
+    try {
+        db.end_batch();
+    } catch (...) {
+        // Already on the way out with an error.
+    }
+}
+
+void TBatchWrite::finish()
+{
+    done = true;
+    db.end_batch();
 }

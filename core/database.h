@@ -60,6 +60,14 @@ public:
     const gstring& database_name() const { return name; }
     const gstring& database_path() const { return path; }
 
+    // Batched writes of all four files (see TFile::begin_batch); through
+    // TBatchWrite.
+    void begin_batch();
+    // Saves the batch, texts first; when a write failed, now or before,
+    // every file is cut back to its last save and the database opened
+    // again, so that memory and disk agree, and the failure is thrown.
+    void end_batch();
+
 private:
     // Closes all four files, forgets the path: the state after a close.
     void close_files();
@@ -78,5 +86,24 @@ private:
 bool is_open_database_file(const char* path);
 // Throws a TError naming path when it is such a file.
 void refuse_database_file(const char* path);
+
+// While it lives, the database writes in batches; a bulk operation such as
+// reading a backup makes one at its start and calls finish() at its end.
+class TBatchWrite
+{
+public:
+    explicit TBatchWrite(TDataBase& base) : db(base) { db.begin_batch(); }
+    // Left through an exception: saves what can be saved, quietly; the
+    // exception on its way is the one reported.
+    ~TBatchWrite();
+    void finish();
+
+    TBatchWrite(const TBatchWrite&) = delete;
+    TBatchWrite& operator=(const TBatchWrite&) = delete;
+
+private:
+    TDataBase& db;
+    bool done = false;
+};
 
 #endif

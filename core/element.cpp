@@ -87,7 +87,7 @@ const real_data_rec* element_rec::value(int id) const
 // ---- TElement ---------------------------------------------------------------
 
 TElement::TElement()
-    : TRecordFile("VELDRIX ELEMENT FILE"), editor(nullptr), picker(nullptr)
+    : TRecordFile("VELDRIX ELEMENT FILE", ELM_CACHED_RECORDS), editor(nullptr), picker(nullptr)
 {
     reset_header();
 }
@@ -167,6 +167,13 @@ void TElement::rewritten(int index)
 void TElement::unlisted(int index, const char* /*name*/)
 {
     symbols.Remove(index);
+}
+
+void TElement::records_changed()
+{
+    // Masters are completed from their formulas' elements.
+    if (master_file)
+        master_file->forget_completions();
 }
 
 void TElement::elm_to_internal()

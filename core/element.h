@@ -13,6 +13,8 @@ const int SYMBOL_LEN = 5;
 const int ELM_RECORD_SIZE = 116;
 const int ELM_VALUE_COUNT = 3; // ATOMIC_NO, ATOMIC_MASS, VALENCE
 const int FIRST_ELM_ID = 55;   // ATOMIC_NO
+// Elements kept decoded at most: formulas look them up for every species.
+const size_t ELM_CACHED_RECORDS = 512;
 
 class element_rec : public record_texts
 {
@@ -81,6 +83,7 @@ protected:
     void listed(int index) override;
     void rewritten(int index) override;
     void unlisted(int index, const char* name) override;
+    void records_changed() override;
 };
 
 extern TElement* element_file;

@@ -198,7 +198,7 @@ void master_rec::reset()
 // ---- TMaster ----------------------------------------------------------------
 
 TMaster::TMaster()
-    : TRecordFile("VELDRIX MASTER FILE"), editor(nullptr), picker(nullptr),
+    : TRecordFile("VELDRIX MASTER FILE", MST_CACHED_RECORDS), editor(nullptr), picker(nullptr),
       calc_incomplete(false), calc_type(0)
 {
     reset_header();
@@ -241,6 +241,12 @@ void TMaster::unlisted(int /*index*/, const char* name)
     // with it; secondary masters that name it stay.
     if (pmg_file)
         pmg_file->delete_pmg_users(name);
+}
+
+void TMaster::forget_completions()
+{
+    if (!completions.empty())
+        completions.clear();
 }
 
 void TMaster::mst_to_internal()
@@ -290,9 +296,30 @@ void TMaster::mst_thermo_by_name(const char* name, real_data_rec formation[8],
     int i = find_mst_record(name);
     if (i < 0)
         throw_error(field_text(name, NAME_LEN).CStr(), "No Master Species name");
-    get_mst_record(i);
-    // The completion works on the master file's edit record.
-    calc_mst_record(true);
+    // A quiet completion gives the same answer until a master or an element
+    // changes; only a failed one (a cycle, a missing master) is not kept.
+    // One that succeeded met no cycle below it, so it succeeds from within
+    // any completion as well.
+    long key = offsets[i];
+    auto hit = completions.find(key);
+    if (hit != completions.end()) {
+        edit_rec = hit->second.rec;
+        current = i;
+        // Only a secondary master's completion reports its result.
+        if (edit_rec.PS_FLAG == 'S') {
+            calc_type = hit->second.calc_type;
+            calc_incomplete = hit->second.calc_incomplete;
+        }
+    } else {
+        get_mst_record(i);
+        // The completion works on the master file's edit record.
+        calc_mst_record(true);
+        if (cache_size_limit() > 0) {
+            if (completions.size() >= cache_size_limit())
+                completions.clear();
+            completions.emplace(key, completion{edit_rec, calc_type, calc_incomplete});
+        }
+    }
     for (int k = 0; k < 8; ++k)
         formation[k] = edit_rec.value(K_GF + k);
     for (int k = 0; k < 12; ++k)

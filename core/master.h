@@ -2,11 +2,15 @@
 //
 // Primary masters (PS_FLAG 'P') stand by themselves; secondary masters ('S')
 // are defined by a reaction of other masters. Records are 1023 bytes on
-// disk; the file keeps only the names and offsets of the live records in
-// memory, reads every record again when it is used, and does all its work on
-// one edit record.
+// disk; the file keeps the names and offsets of the live records in memory,
+// and does all its work on one edit record. Every reaction term of every
+// species reads and completes its masters again, so a bounded number of
+// decoded records, and of their completions, are kept until a master or an
+// element is written or the file closed.
 #ifndef VELDRIX_MASTER_H
 #define VELDRIX_MASTER_H
+
+#include <unordered_map>
 
 #include "recfile.h"
 #include "terror.h"
@@ -22,6 +26,9 @@ const int FIRST_VALUE_ID = 5;
 const int LAST_VALUE_ID = 49;
 
 const int MST_RECORD_SIZE = 1023;
+// Masters kept decoded, and kept completed, at most (set_cache_limit
+// changes both).
+const size_t MST_CACHED_RECORDS = 4096;
 
 // A reaction written in master species; terms beyond count are ignored.
 struct stoich_rec
@@ -144,12 +151,29 @@ public:
     void mst_thermo_by_name(const char* name, real_data_rec formation[8],
                             real_data_rec properties[12]);
 
+    // Completions depend on other masters and on the elements: the element
+    // file calls this whenever one of its records changes.
+    void forget_completions();
+
 protected:
+    void records_changed() override { forget_completions(); }
+
     bool decode_fields(byte_reader& in, bool index_only) override;
     void write_fields() override;
     int text_kind() const override;
     void check_edit_rec(const char* name) override;
     void unlisted(int index, const char* name) override;
+
+private:
+    // A master as mst_thermo_by_name leaves it: completed, with the result
+    // of the completion.
+    struct completion
+    {
+        master_rec rec;
+        int calc_type;
+        bool calc_incomplete;
+    };
+    std::unordered_map<long, completion> completions; // by record key
 };
 
 extern TMaster* master_file;

@@ -2,9 +2,11 @@
 //
 // Each holds records of one fixed size that start with a valid byte and end
 // with the keys of their comment and reference texts. In memory the file
-// keeps only the names and offsets of the live records; every disk read and
-// write goes through the transfer record, and every operation works on the
-// edit record. The files differ in the fields between the valid byte and the
+// keeps the names and offsets of the live records and, for the files whose
+// records are looked up again and again (masters and elements, while
+// species are completed or printed), a bounded cache of decoded records;
+// every disk read and write goes through the transfer record, and every
+// operation works on the edit record. The files differ in the fields between the valid byte and the
 // text keys, the kind their texts are stored under, and the lists they keep
 // beside the names; those are the hooks below.
 #ifndef VELDRIX_RECFILE_H
@@ -12,6 +14,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "binio.h"
@@ -42,11 +45,25 @@ public:
 
     void reset_header() override;
     void load_index() override;
+    void save_batch() override;
 
     int record_count() const { return names.Count(); }
 
+    // Decoded records kept at most; 0 keeps none. Changing it empties the
+    // cache.
+    void set_cache_limit(size_t n)
+    {
+        forget_all();
+        cache_limit = n;
+    }
+    size_t cache_size_limit() const { return cache_limit; }
+
 protected:
-    explicit TRecordFile(const char* file_label);
+    explicit TRecordFile(const char* file_label, size_t cached_records = 0);
+
+    // Whatever the file keeps derived from its records is stale: a record
+    // was written, or the file closed or reopened.
+    virtual void records_changed() {}
 
     // The record's own fields, between the valid byte and the text keys.
     // decode_fields returns false for a damaged record (which the decoding
@@ -84,11 +101,29 @@ protected:
     void update_record(int index, const char* invalid_message);
     void delete_record(int index, const char* deleted_message);
     void clear_record(bool calculated_only);
+
+private:
+    // A decoded record as read from disk, texts included.
+    struct cached_record
+    {
+        unsigned char valid;
+        Rec rec;
+        int comment_key;
+        int reference_key;
+    };
+    std::unordered_map<long, cached_record> cache; // by record key
+    size_t cache_limit;
+
+    void forget_all()
+    {
+        cache.clear();
+        records_changed();
+    }
 };
 
 template <class Rec, int Size>
-TRecordFile<Rec, Size>::TRecordFile(const char* file_label)
-    : valid(0), comment_key(0), reference_key(0), current(-1)
+TRecordFile<Rec, Size>::TRecordFile(const char* file_label, size_t cached_records)
+    : valid(0), comment_key(0), reference_key(0), current(-1), cache_limit(cached_records)
 {
     class_label = file_label;
 }
@@ -101,6 +136,7 @@ void TRecordFile<Rec, Size>::reset_header()
     name_index.invalidate();
     offsets.Clear();
     current = -1;
+    forget_all();
 }
 
 template <class Rec, int Size>
@@ -152,6 +188,11 @@ void TRecordFile<Rec, Size>::read_texts(bool keep)
 template <class Rec, int Size>
 void TRecordFile<Rec, Size>::write_record()
 {
+    // Whatever is written, nothing decoded before may answer for it. The
+    // record goes where the last seek put the stream.
+    cache.erase(last_seek);
+    records_changed();
+    wrote();
     // The texts go first, so that the record carries their new keys.
     trans_rec.put_texts(text_kind(), trans_rec.NAME, comment_key, reference_key);
 
@@ -159,16 +200,42 @@ void TRecordFile<Rec, Size>::write_record()
     write_fields();
     put_i32(stream, comment_key);
     put_i32(stream, reference_key);
-    stream.flush();
-    error_if(!stream.good(), "write_veld_file", "record write error");
+    finish_write("write_veld_file", "record write error");
+}
+
+template <class Rec, int Size>
+void TRecordFile<Rec, Size>::save_batch()
+{
+    // The texts that the records name reach the disk before the header
+    // that counts the records.
+    if (txt_file)
+        txt_file->save_batch();
+    TFile::save_batch();
 }
 
 template <class Rec, int Size>
 void TRecordFile<Rec, Size>::get_record(int index)
 {
     check_index(index);
-    seek_to(offsets[index]);
-    read_record();
+    long key = offsets[index];
+    auto hit = cache.find(key);
+    if (hit != cache.end()) {
+        valid = hit->second.valid;
+        trans_rec = hit->second.rec;
+        comment_key = hit->second.comment_key;
+        reference_key = hit->second.reference_key;
+    } else {
+        // Records read in file order follow on without a seek.
+        seek_for_read(key);
+        read_record();
+        if (cache_limit > 0) {
+            // Bounded by starting afresh: simple, and the records in use
+            // come back at once.
+            if (cache.size() >= cache_limit)
+                cache.clear();
+            cache.emplace(key, cached_record{valid, trans_rec, comment_key, reference_key});
+        }
+    }
     edit_rec = trans_rec;
     current = index;
 }
@@ -187,9 +254,10 @@ void TRecordFile<Rec, Size>::add_record()
     error_if(!opened, "read_veld_file", "file is not open");
     long key = seek_append(Size);
     write_record();
-    ++header.appended;
-    ++header.live;
-    write_header();
+    file_header next = header;
+    ++next.appended;
+    ++next.live;
+    store_header(next);
     int index = names.Add(name);
     offsets.Add(key);
     listed(index);
@@ -225,8 +293,9 @@ void TRecordFile<Rec, Size>::delete_record(int index, const char* deleted_messag
     trans_rec.set_text(false, nullptr);
     seek_to(offsets[index]);
     write_record();
-    --header.live;
-    write_header();
+    file_header next = header;
+    --next.live;
+    store_header(next);
     names.Remove(index);
     name_index.invalidate();
     offsets.Remove(index);

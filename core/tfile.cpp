@@ -1,6 +1,7 @@
 #include "tfile.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 
@@ -38,13 +39,30 @@ void TFile::seek_to(long pos)
     // must still be able to use it.
     stream.clear();
     stream.seekg(pos, std::ios::beg);
+    last_seek = pos;
+    append_at = -1;
+    append_end = -1;
+    read_at = stream.good() ? pos : -1;
+}
+
+void TFile::seek_for_read(long pos)
+{
+    if (pos >= 0 && pos == read_at && stream.good()) {
+        last_seek = pos;
+        return;
+    }
+    seek_to(pos);
 }
 
 long TFile::seek_end()
 {
     stream.clear();
     stream.seekg(0, std::ios::end);
-    return long(stream.tellg());
+    read_at = -1;
+    append_at = -1;
+    append_end = -1;
+    last_seek = long(stream.tellg());
+    return last_seek;
 }
 
 long TFile::seek_append(int record_size)
@@ -54,7 +72,13 @@ long TFile::seek_append(int record_size)
     // or one written but never counted) are overwritten: a record placed
     // after them would never be read back.
     long pos = FILE_HEADER_SIZE + long(header.appended) * record_size;
-    seek_to(pos);
+    // In a batch the last append left the stream right there: a seek would
+    // only write out the stream's buffer early.
+    if (batching && pos == append_at && stream.good())
+        last_seek = pos;
+    else
+        seek_to(pos);
+    append_end = pos + record_size;
     return pos;
 }
 
@@ -66,17 +90,23 @@ void TFile::check_record_index(int index, int count) const
 
 long TFile::file_size()
 {
+    if (known_size >= 0)
+        return known_size;
     stream.clear();
+    read_at = -1;
+    append_at = -1;
     std::streampos here = stream.tellg();
     stream.seekg(0, std::ios::end);
     long size = long(stream.tellg());
     stream.seekg(here);
+    known_size = size;
     return size;
 }
 
 unsigned char TFile::read_byte()
 {
     char b = 0;
+    read_at = -1;
     get_bytes(stream, &b, 1);
     return static_cast<unsigned char>(b);
 }
@@ -84,24 +114,31 @@ unsigned char TFile::read_byte()
 void TFile::write_byte(unsigned char b)
 {
     char c = char(b);
+    read_at = -1;
     put_bytes(stream, &c, 1);
 }
 
 void TFile::read_value(real_data_rec& r)
 {
+    read_at = -1;
     r.status = get_i32(stream);
     r.value = get_f64(stream);
 }
 
 void TFile::write_value(const real_data_rec& r)
 {
+    read_at = -1;
     encode_value(stream, r);
 }
 
 bool TFile::read_bytes(unsigned char* p, size_t n)
 {
-    if (stream.read(reinterpret_cast<char*>(p), std::streamsize(n)))
+    if (stream.read(reinterpret_cast<char*>(p), std::streamsize(n))) {
+        if (read_at >= 0)
+            read_at += long(n);
         return true;
+    }
+    read_at = -1;
     std::memset(p, 0, n);
     return false;
 }
@@ -154,6 +191,7 @@ void TFile::open_stream(const char* file_name, std::ios::openmode extra, const c
 {
     if (stream.is_open())
         close_file();
+    opened_path = file_name;
     stream.clear();
     stream.open(file_name, std::ios::in | std::ios::out | std::ios::binary | extra);
     if (!stream.good()) {
@@ -171,23 +209,144 @@ void TFile::close_file()
     if (stream.is_open())
         stream.close();
     stream.clear();
+    last_seek = -1;
+    known_size = -1;
+    read_at = -1;
+    append_at = -1;
+    append_end = -1;
+    batching = false;
     reset_header();
+}
+
+void TFile::put_header(const file_header& h)
+{
+    wrote();
+    seek_to(0);
+    read_at = -1;
+    put_bytes(stream, h.label, FILE_LABEL_SIZE);
+    put_i32(stream, h.version);
+    put_i32(stream, h.appended);
+    put_i32(stream, h.live);
+    stream.flush();
 }
 
 void TFile::write_header()
 {
-    seek_to(0);
-    put_bytes(stream, header.label, FILE_LABEL_SIZE);
-    put_i32(stream, header.version);
-    put_i32(stream, header.appended);
-    put_i32(stream, header.live);
+    store_header(header);
+}
+
+void TFile::store_header(const file_header& next)
+{
+    if (batching) {
+        header = next;
+        header_unsaved = true;
+        return;
+    }
+    put_header(next);
+    if (!stream.good()) {
+        reopen_stream();
+        throw_error("write_header", "File header write error.");
+    }
+    header = next;
+}
+
+void TFile::finish_write(const char* context, const char* message)
+{
+    if (batching) {
+        if (!stream.good()) {
+            failed_in_batch = true;
+            throw_error(context, message);
+        }
+        append_at = append_end;
+        append_end = -1;
+        if (++unsaved >= RECORDS_PER_BATCH)
+            save_batch();
+        return;
+    }
+    append_end = -1;
     stream.flush();
-    error_if(!stream.good(), "write_header", "File header write error.");
+    if (!stream.good()) {
+        reopen_stream();
+        throw_error(context, message);
+    }
+}
+
+void TFile::reopen_stream()
+{
+    // A write that failed leaves its bytes in the stream's buffer, and
+    // every later seek or flush tries them again and fails: only a new
+    // stream drops them.
+    if (stream.is_open())
+        stream.close();
+    stream.clear();
+    last_seek = -1;
+    known_size = -1;
+    read_at = -1;
+    append_at = -1;
+    append_end = -1;
+    if (!opened_path.empty())
+        stream.open(opened_path, std::ios::in | std::ios::out | std::ios::binary);
+}
+
+void TFile::begin_batch()
+{
+    if (!opened || batching)
+        return;
+    saved_size = file_size();
+    unsaved = 0;
+    header_unsaved = false;
+    failed_in_batch = false;
+    append_at = -1;
+    append_end = -1;
+    batching = true;
+}
+
+void TFile::save_batch()
+{
+    if (!batching || failed_in_batch || (unsaved == 0 && !header_unsaved))
+        return;
+    // The records first, then the header that counts them.
+    stream.flush();
+    if (!stream.good()) {
+        failed_in_batch = true;
+        throw_error(opened_path.c_str(), "record write error");
+    }
+    put_header(header);
+    if (!stream.good()) {
+        failed_in_batch = true;
+        throw_error("write_header", "File header write error.");
+    }
+    saved_size = file_size();
+    unsaved = 0;
+    header_unsaved = false;
+}
+
+void TFile::end_batch()
+{
+    batching = false;
+    append_at = -1;
+    append_end = -1;
+}
+
+void TFile::cut_to_last_save()
+{
+    if (stream.is_open())
+        stream.close();
+    stream.clear();
+    // Whatever was written after the last save is not counted anywhere;
+    // cutting it off also gives back the space it took.
+    if (saved_size >= FILE_HEADER_SIZE && !opened_path.empty()) {
+        int cut = ::truncate(opened_path.c_str(), off_t(saved_size));
+        (void)cut; // the reopening that follows reports a file it cannot use
+    }
+    saved_size = -1;
+    failed_in_batch = false;
 }
 
 void TFile::read_header()
 {
     seek_to(0);
+    read_at = -1;
     get_bytes(stream, header.label, FILE_LABEL_SIZE);
     header.version = get_i32(stream);
     header.appended = get_i32(stream);

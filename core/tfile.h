@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <string>
 
 #include "binio.h"
 #include "gstring.h"
@@ -22,6 +23,9 @@ const int FILE_VERSION = 4;
 const int VALUE_SIZE = 12;
 // Records read at once while an index loads.
 const int RECORDS_PER_READ = 64;
+// Records (or texts) a file writes in a batch, at most, before it saves
+// them and then its header.
+const int RECORDS_PER_BATCH = 512;
 
 // The header as it lies at offset 0 of every database file.
 struct file_header
@@ -36,12 +40,22 @@ class TFile
 {
 protected:
     bool opened;
+    std::string opened_path; // of the open file
     gstring class_label;
     file_header header;
     std::fstream stream;
     // The device and inode of the file opened, to tell it by identity.
     uint64_t file_device = 0;
     uint64_t file_inode = 0;
+    // The position the last seek set (-1 none), and the file's length while
+    // nothing has been written since it was measured (-1 unknown). Both
+    // spare the system calls of asking the stream.
+    long last_seek = -1;
+    long known_size = -1;
+    // Where the stream stands when the last thing done to it was a seek or
+    // a read that keeps count (-1 otherwise): a read that follows on from
+    // there needs no seek, which would drop the stream's buffer.
+    long read_at = -1;
 
     // Opens the one read-write binary stream on the file (extra: further
     // open modes); message is the error when it cannot be opened.
@@ -49,6 +63,28 @@ protected:
     // Clears a failure left by the last operation, then moves the one file
     // position to pos.
     void seek_to(long pos);
+    // seek_to for a read: no seek when the stream already stands at pos.
+    void seek_for_read(long pos);
+    // Anything done to the stream that read_at does not follow.
+    void lose_read_position() { read_at = -1; }
+
+    // Makes next the header: on disk at once, or at the next save of a
+    // batch. When it cannot be written the header stays as it was on disk
+    // and in memory, and the failure is thrown.
+    void store_header(const file_header& next);
+    // Every record or text write ends with this: outside a batch it is
+    // flushed to disk, in a batch it is counted towards the next save.
+    // Throws message when the write failed; outside a batch the stream is
+    // then made usable again (what a failed write left in its buffer is
+    // dropped), so that the next operation works once the cause is gone.
+    void finish_write(const char* context, const char* message);
+    // Where an append may go on without a seek: the end of the last record
+    // appended in this batch, -1 when the stream has been elsewhere since.
+    long append_at = -1;
+    // The end of the append under way (set before it is written), -1 when
+    // the write is not an append.
+    long append_end = -1;
+    bool batching = false;
     // Moves to the end of the file and returns that offset.
     long seek_end();
     // Moves to where the next fixed-size record goes, right behind the
@@ -59,6 +95,13 @@ protected:
     void check_record_index(int index, int count) const;
     // Length of the file in bytes; the position is left where it was.
     long file_size();
+    // Every write calls this before it starts: the length measured before
+    // is stale, and so is the read position.
+    void wrote()
+    {
+        known_size = -1;
+        read_at = -1;
+    }
 
     // Fields of a record at the current position, little-endian; a failure
     // shows in the stream state, which the record reader or writer tests
@@ -93,11 +136,34 @@ public:
     void read_header();
     void header_counts(int& appended, int& live) const;
 
+    // A batch: records and texts are written without a flush each, and the
+    // header is saved after them, every RECORDS_PER_BATCH records and at
+    // the end; a header never counts what is not on disk. save_batch throws
+    // when a write fails; the files written in the batch are then restored
+    // to their last save by the database (batch_failed tells which).
+    void begin_batch();
+    virtual void save_batch();
+    void end_batch();
+    bool batch_failed() const { return failed_in_batch; }
+    // Cuts the file back to its length at the last save of the batch (the
+    // file is closed).
+    void cut_to_last_save();
+
     bool is_opened() const { return opened; }
     // True when the file is open and path names it (through any spelling,
     // link or hard link).
     bool is_same_file(const char* path) const;
     const gstring& label() const { return class_label; }
+
+private:
+    long saved_size = -1;     // the file's length at the last save of a batch
+    int unsaved = 0;          // writes since the last save
+    bool header_unsaved = false;
+    bool failed_in_batch = false;
+
+    void put_header(const file_header& h);
+    // Closes and opens the stream again on the same file.
+    void reopen_stream();
 };
 
 #endif

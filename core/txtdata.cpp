@@ -34,7 +34,10 @@ void TTXTdata::set_text(const char* t)
 
 void TTXTdata::read_txt_record()
 {
-    long at = long(stream.tellg());
+    // The seek that led here knows the position: asking the stream would
+    // cost a system call per text.
+    long at = last_seek >= 0 ? last_seek : long(stream.tellg());
+    lose_read_position();
     char byte = 0;
     get_bytes(stream, &byte, 1);
     valid = static_cast<unsigned char>(byte);
@@ -62,6 +65,8 @@ void TTXTdata::read_txt_record()
             throw_error("read_veld_file", "record reading error.");
         }
     }
+    // The next text written after this one is read without a seek.
+    read_at = at + TXT_FIXED_SIZE + length;
 }
 
 void TTXTdata::read_txt_from_bulk(long at, bool keep)
@@ -97,6 +102,7 @@ void TTXTdata::begin_bulk_read()
         return;
     long size = file_size();
     seek_to(0);
+    lose_read_position();
     bulk.resize(size_t(size > 0 ? size : 0));
     if (size > 0 && !stream.read(bulk.data(), std::streamsize(size))) {
         // Not readable in one piece: texts are read one by one as usual.
@@ -116,6 +122,7 @@ void TTXTdata::end_bulk_read()
 void TTXTdata::write_txt_record()
 {
     end_bulk_read();
+    wrote();
     length = text.empty() ? 0 : int(text.size() - 1);
     char byte = char(valid);
     put_bytes(stream, &byte, 1);
@@ -126,8 +133,7 @@ void TTXTdata::write_txt_record()
     put_i32(stream, length);
     if (length > 0)
         put_bytes(stream, text.data(), size_t(length));
-    stream.flush();
-    error_if(!stream.good(), "read_veld_file", "record writting error.");
+    finish_write("read_veld_file", "record writting error.");
 }
 
 const char* TTXTdata::get_text(int key, int kind, const char* owner_name, bool comment)
@@ -149,7 +155,7 @@ void TTXTdata::fetch_text(int key, int kind, const char* owner_name, bool commen
     if (bulk_active) {
         read_txt_from_bulk(key, keep);
     } else {
-        seek_to(key);
+        seek_for_read(key);
         read_txt_record();
     }
 
@@ -174,8 +180,9 @@ int TTXTdata::put_text(const char* t, int kind, const char* owner_name, bool com
         valid = 0;
         seek_to(key);
         write_txt_record();
-        --header.live;
-        write_header();
+        file_header next = header;
+        --next.live;
+        store_header(next);
     }
     if (!t || !*t) {
         key = 0;
@@ -187,11 +194,23 @@ int TTXTdata::put_text(const char* t, int kind, const char* owner_name, bool com
     owner_kind = kind;
     comment_flag = comment ? 1 : 0;
     set_text(t);
-    long at = seek_end();
+    // In a batch the last append left the stream at the end.
+    long at;
+    if (batching && append_at >= 0 && stream.good()) {
+        at = append_at;
+        last_seek = at;
+    } else {
+        at = seek_end();
+    }
+    // A key is a 32-bit offset: a store that long takes no more texts.
+    error_if(at < FILE_HEADER_SIZE || at > long(INT32_MAX), "read_veld_file",
+             "record writting error.");
+    append_end = at + TXT_FIXED_SIZE + long(text.empty() ? 0 : text.size() - 1);
     write_txt_record();
-    ++header.appended;
-    ++header.live;
-    write_header();
+    file_header next = header;
+    ++next.appended;
+    ++next.live;
+    store_header(next);
     key = int(at);
     return key;
 }
