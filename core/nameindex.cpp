@@ -2,24 +2,54 @@
 
 #include <cstring>
 
-std::string TNameIndex::key(const char* text) const
+size_t TNameIndex::hash(const char* text) const
 {
-    // strncmp stops at the first NUL and after width characters
-    size_t n = 0;
-    while (n < size_t(width) && text[n] != '\0')
-        ++n;
-    return std::string(text, n);
+    // FNV-1a over the key: strncmp stops at the first NUL and after width
+    // characters.
+    size_t h = 14695981039346656037ull;
+    for (int n = 0; n < width && text[n] != '\0'; ++n) {
+        h ^= static_cast<unsigned char>(text[n]);
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+void TNameIndex::insert(const TCStringArray& names, int index) const
+{
+    const char* name = names[index].CStr();
+    size_t mask = slots.size() - 1;
+    for (size_t at = hash(name) & mask;; at = (at + 1) & mask) {
+        int s = slots[at];
+        if (s == 0) {
+            slots[at] = index + 1;
+            return;
+        }
+        if (std::strncmp(names[s - 1].CStr(), name, size_t(width)) == 0)
+            return; // the first one stays
+    }
 }
 
 void TNameIndex::follow(const TCStringArray& names) const
 {
     if (stale || names.Count() < indexed) {
-        first.clear();
+        slots.clear();
         indexed = 0;
         stale = false;
     }
+    if (indexed == names.Count())
+        return;
+    if (size_t(names.Count()) * 2 > slots.size()) {
+        // Grown in powers of two, the names already in go in again in list
+        // order, so that the first of equal names keeps its slot.
+        size_t size = 64;
+        while (size < size_t(names.Count()) * 3)
+            size *= 2;
+        slots.assign(size, 0);
+        for (int k = 0; k < indexed; ++k)
+            insert(names, k);
+    }
     for (; indexed < names.Count(); ++indexed)
-        first.emplace(key(names[indexed].CStr()), indexed); // keeps the first
+        insert(names, indexed);
 }
 
 int TNameIndex::find(const TCStringArray& names, const char* name) const
@@ -27,6 +57,14 @@ int TNameIndex::find(const TCStringArray& names, const char* name) const
     if (!name)
         return -1;
     follow(names);
-    auto it = first.find(key(name));
-    return it == first.end() ? -1 : it->second;
+    if (slots.empty())
+        return -1;
+    size_t mask = slots.size() - 1;
+    for (size_t at = hash(name) & mask;; at = (at + 1) & mask) {
+        int s = slots[at];
+        if (s == 0)
+            return -1;
+        if (std::strncmp(names[s - 1].CStr(), name, size_t(width)) == 0)
+            return s - 1;
+    }
 }

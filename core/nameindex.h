@@ -3,14 +3,18 @@
 // list in index order over the key width would: the first index whose name
 // matches, or -1.
 //
+// The index holds only record indexes, in an open-addressed table at most
+// half full, and compares names in the list itself: at 100,000 names it
+// takes a megabyte, not a copy of every name.
+//
 // The index follows the list by itself as names are appended; the file
 // calls invalidate() whenever a name is removed or the list is emptied, and
 // the next lookup rebuilds it.
 #ifndef VELDRIX_NAMEINDEX_H
 #define VELDRIX_NAMEINDEX_H
 
-#include <string>
-#include <unordered_map>
+#include <cstddef>
+#include <vector>
 
 #include "gstring.h"
 
@@ -26,12 +30,14 @@ public:
     void invalidate() { stale = true; }
 
 private:
-    std::string key(const char* text) const;
+    size_t hash(const char* text) const;
     void follow(const TCStringArray& names) const;
+    // Adds index unless an earlier name of the same key is there.
+    void insert(const TCStringArray& names, int index) const;
 
     int width;
-    mutable std::unordered_map<std::string, int> first; // key -> first index
-    mutable int indexed = 0; // names of the list already in the map
+    mutable std::vector<int> slots; // record index + 1; 0 is an empty slot
+    mutable int indexed = 0;        // names of the list already in the table
     mutable bool stale = false;
 };
 
