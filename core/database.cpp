@@ -201,6 +201,14 @@ void refuse_database_file(const char* path)
              "This is a file of the open database: choose another file; nothing was written");
 }
 
+void save_open_batches()
+{
+    TFile* files[4] = {txt_file, element_file, master_file, pmg_file};
+    for (TFile* f : files)
+        if (f)
+            f->save_own_batch();
+}
+
 void TDataBase::begin_batch()
 {
     if (!open)
@@ -220,11 +228,7 @@ void TDataBase::end_batch()
     std::exception_ptr failure;
     if (!failed) {
         try {
-            // Each record file saves the texts before its own header.
-            elements.save_batch();
-            masters.save_batch();
-            products.save_batch();
-            texts.save_batch();
+            save_open_batches();
         } catch (...) {
             failure = std::current_exception();
             failed = true;

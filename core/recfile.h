@@ -206,13 +206,11 @@ void TRecordFile<Rec, Size>::write_record()
 template <class Rec, int Size>
 void TRecordFile<Rec, Size>::save_batch()
 {
-    // The texts that the records name reach the disk before the header
-    // that counts the records.
-    if (txt_file)
-        txt_file->save_batch();
-    TFile::save_batch();
+    // Records name texts, masters and elements: a record file saves only
+    // with the whole database, so that what one header counts never names
+    // what another has not counted yet.
+    save_open_batches();
 }
-
 template <class Rec, int Size>
 void TRecordFile<Rec, Size>::get_record(int index)
 {
@@ -252,6 +250,7 @@ void TRecordFile<Rec, Size>::add_record()
     comment_key = 0;
     reference_key = 0;
     error_if(!opened, "read_veld_file", "file is not open");
+    error_if(header.appended == INT32_MAX, "write_veld_file", "record write error");
     long key = seek_append(Size);
     write_record();
     file_header next = header;
@@ -306,10 +305,15 @@ template <class Rec, int Size>
 void TRecordFile<Rec, Size>::load_index()
 {
     long at = FILE_HEADER_SIZE;
-    // The header's count comes from the file: it must not promise more
-    // records than the file holds.
-    long size = file_size();
-    error_if(header.appended < 0 || (size - FILE_HEADER_SIZE) / Size < long(header.appended),
+    // The counts come from the file: they must agree with each other and
+    // with its length, or the next add or delete could overflow one. The
+    // file may hold one whole record more than counted: an add stopped
+    // before its header was written leaves it, and the next add takes its
+    // place. More than that is a damaged header hiding records, which the
+    // next adds would overwrite.
+    long whole = (file_size() - FILE_HEADER_SIZE) / Size;
+    error_if(header.appended < 0 || header.live < 0 || header.live > header.appended ||
+                 whole < long(header.appended) || whole > long(header.appended) + 1,
              "read_veld_file", "record read error");
     // The records are read in runs, front to back, rather than one seek and
     // one read each.

@@ -301,7 +301,7 @@ void TFile::begin_batch()
     batching = true;
 }
 
-void TFile::save_batch()
+void TFile::save_own_batch()
 {
     if (!batching || failed_in_batch || (unsaved == 0 && !header_unsaved))
         return;

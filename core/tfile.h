@@ -36,6 +36,10 @@ struct file_header
     int32_t live;     // records not marked deleted
 };
 
+// Saves the batches of every file of the open database, in the order in
+// which records name one another: texts, elements, masters, species.
+void save_open_batches();
+
 class TFile
 {
 protected:
@@ -142,7 +146,8 @@ public:
     // when a write fails; the files written in the batch are then restored
     // to their last save by the database (batch_failed tells which).
     void begin_batch();
-    virtual void save_batch();
+    virtual void save_batch() { save_own_batch(); }
+    void save_own_batch();
     void end_batch();
     bool batch_failed() const { return failed_in_batch; }
     // Cuts the file back to its length at the last save of the batch (the

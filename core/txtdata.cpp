@@ -24,6 +24,17 @@ TTXTdata::~TTXTdata()
 {
 }
 
+void TTXTdata::load_index()
+{
+    // The counts come from the file: they must agree with each other, and
+    // every text counted takes at least its fixed part of the file, so that
+    // no add or replacement can overflow a count.
+    long room = (file_size() - FILE_HEADER_SIZE) / TXT_FIXED_SIZE;
+    error_if(header.appended < 0 || header.live < 0 || header.live > header.appended ||
+                 long(header.appended) > room,
+             "read_veld_file", "record reading error.");
+}
+
 void TTXTdata::set_text(const char* t)
 {
     text.clear();
@@ -168,26 +179,41 @@ void TTXTdata::fetch_text(int key, int kind, const char* owner_name, bool commen
 
 int TTXTdata::put_text(const char* t, int kind, const char* owner_name, bool comment, int& key)
 {
-    if (key > 0) {
-        get_text(key, kind, owner_name, comment);
+    const int old_key = key;
+    bool old_valid = false;
+    if (old_key > 0) {
+        get_text(old_key, kind, owner_name, comment);
         if (t && safe_strlen(t) == size_t(length)) {
             if (length > 0)
                 std::memcpy(text.data(), t, size_t(length));
-            seek_to(key);
+            seek_to(old_key);
             write_txt_record();
             return key;
         }
-        valid = 0;
-        seek_to(key);
-        write_txt_record();
+        old_valid = valid != 0;
+    }
+    // The new text is stored before the old one is marked replaced: a write
+    // that fails leaves the old text and every count as they were, and a
+    // text already marked is not counted off twice.
+    int fresh = 0;
+    if (t && *t)
+        fresh = append_text(t, kind, owner_name, comment);
+    if (old_valid) {
+        end_bulk_read();
+        seek_to(old_key);
+        wrote();
+        write_byte(0);
+        finish_write("read_veld_file", "record writting error.");
         file_header next = header;
         --next.live;
         store_header(next);
     }
-    if (!t || !*t) {
-        key = 0;
-        return 0;
-    }
+    key = fresh;
+    return key;
+}
+
+int TTXTdata::append_text(const char* t, int kind, const char* owner_name, bool comment)
+{
     error_if(!opened, "read_veld_file", "file is not open");
     valid = 1;
     bounded_copy(owner, TXT_NAME_LEN, owner_name);
@@ -211,6 +237,5 @@ int TTXTdata::put_text(const char* t, int kind, const char* owner_name, bool com
     ++next.appended;
     ++next.live;
     store_header(next);
-    key = int(at);
-    return key;
+    return int(at);
 }

@@ -29,6 +29,9 @@ public:
     TTXTdata();
     ~TTXTdata() override;
 
+    // Checks the header's counts on open.
+    void load_index() override;
+
     void set_text(const char* t);
     void read_txt_record();
     void write_txt_record();
@@ -51,6 +54,8 @@ public:
 private:
     std::vector<char> bulk; // the store's bytes during a bulk read
     bool bulk_active = false;
+    // Appends a current text; returns its key.
+    int append_text(const char* t, int kind, const char* owner_name, bool comment);
     // read_txt_record for the record at offset at, from the bulk bytes;
     // the text itself only when keep.
     void read_txt_from_bulk(long at, bool keep);
