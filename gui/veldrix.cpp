@@ -1,7 +1,6 @@
 #include "veldrix.h"
 
 #include <QCloseEvent>
-#include <QDir>
 #include <QMessageBox>
 
 #include "backup.h"
@@ -10,6 +9,7 @@
 #include "dialogs.h"
 #include "helpwin.h"
 #include "maindialog.h"
+#include "resources.h"
 #include "terror.h"
 #include "typeinfo.h"
 #include "units.h"
@@ -138,8 +138,8 @@ void TVeldrix::WriteBackup(QWidget* parent, const char* file_name)
 
 void TVeldrix::ShowHelp(const char* page)
 {
-    gstring path = file_gstring(QDir::currentPath());
-    path += "/doc/html/";
+    gstring path = file_gstring(resource_path("doc/html"));
+    path += "/";
     path += page;
     if (help) {
         // A window hidden with Escape is still remembered: bring it back.

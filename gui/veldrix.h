@@ -35,8 +35,9 @@ public:
     // The whole open database as backup text into the file.
     void WriteBackup(QWidget* parent, const char* file_name);
 
-    // Opens a page of doc/html under the current directory in the one help
-    // window; the page may carry "#" and an anchor.
+    // Opens a page of doc/html (under the current folder, else where the
+    // program was built or installed; resources.h) in the one help window;
+    // the page may carry "#" and an anchor.
     void ShowHelp(const char* page);
     // Called by the help window when it is closed.
     void HelpClosed();

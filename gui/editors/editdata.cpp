@@ -203,15 +203,17 @@ LayoutPlan plan_layout(int kind, char hkf)
         plan.reference_edit = {420, y + 20, 370, 100};
         y += 120;
     } else {
-        // The list with its buttons, comment and reference beside them.
+        // The list with its buttons, comment and reference beside them. A
+        // term line is 33 characters for a usual name, so the list is wide
+        // enough to show it whole; buttons and texts move right to make room.
         plan.stoich_label = {20, y, 160, 20};
-        plan.stoich_list = {20, y + 20, 170, 120};
+        plan.stoich_list = {20, y + 20, 250, 120};
         for (int b = 0; b < 3; ++b)
-            plan.stoich_buttons[b] = {220, y + 30 + 40 * b, 110, 25};
-        plan.comment_label = {360, y - 5, 100, 20};
-        plan.comment_edit = {360, y + 15, 320, 50};
-        plan.reference_label = {360, y + 70, 100, 20};
-        plan.reference_edit = {360, y + 90, 320, 50};
+            plan.stoich_buttons[b] = {290, y + 30 + 40 * b, 110, 25};
+        plan.comment_label = {430, y - 5, 100, 20};
+        plan.comment_edit = {430, y + 15, 360, 50};
+        plan.reference_label = {430, y + 70, 100, 20};
+        plan.reference_edit = {430, y + 90, 360, 50};
         y += 200;
     }
     plan.width = WINDOW_WIDTH;

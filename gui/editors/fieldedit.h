@@ -17,8 +17,13 @@
 
 class QLabel;
 
+class QKeyEvent;
+
 // Opens "keywords.html#" and the label's text in the help window.
 void open_field_help(const QLabel* label);
+// Whether a number field (a value or a coefficient) takes the key: editing
+// keys, keys without a character, Ctrl combinations and "0123456789.eE-+".
+bool is_number_field_key(const QKeyEvent* event);
 
 // One thermodynamic value: the value's text ("%.15g", "---" when not set),
 // its status mark and unit in the units label ("*kJ" calculated, " kJ"

@@ -192,16 +192,17 @@ void TestEditData::stoich_block_positions()
     QVERIFY(product.stoich);
     QCOMPARE(product.stoich_label.y, 410);
     QCOMPARE(product.stoich_list.y, 430);
-    QCOMPARE(product.stoich_list.w, 170);
+    QCOMPARE(product.stoich_list.w, 250);
     QCOMPARE(product.stoich_list.h, 120);
     const int button_y[] = {440, 480, 520};
     for (int b = 0; b < 3; ++b) {
-        QCOMPARE(product.stoich_buttons[b].x, 220);
+        QCOMPARE(product.stoich_buttons[b].x, 290);
         QCOMPARE(product.stoich_buttons[b].y, button_y[b]);
     }
     QCOMPARE(product.comment_label.y, 405);
     QCOMPARE(product.comment_edit.y, 425);
-    QCOMPARE(product.comment_edit.w, 320);
+    QCOMPARE(product.comment_edit.x, 430);
+    QCOMPARE(product.comment_edit.w, 360);
     QCOMPARE(product.reference_label.y, 480);
     QCOMPARE(product.reference_edit.y, 500);
     QCOMPARE(product.reference_edit.y + product.reference_edit.h, 550);
