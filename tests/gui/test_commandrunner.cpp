@@ -10,26 +10,6 @@
 #include "gui_test_seam.h"
 #include "terror.h"
 
-namespace {
-
-class ParentSeam : public GuiTestSeam
-{
-public:
-    std::vector<QWidget*> parents;
-    bool ask_yes_no(const gstring& caption, const gstring& text) override
-    {
-        parents.push_back(dialog_parent());
-        return GuiTestSeam::ask_yes_no(caption, text);
-    }
-    void message_box(const gstring& caption, const gstring& text, int kind) override
-    {
-        parents.push_back(dialog_parent());
-        GuiTestSeam::message_box(caption, text, kind);
-    }
-};
-
-} // namespace
-
 class TestCommandRunner : public QObject
 {
     Q_OBJECT
@@ -42,7 +22,7 @@ private Q_SLOTS:
 
 void TestCommandRunner::command_without_error()
 {
-    ParentSeam seam;
+    AnsweringSeam seam;
     QWidget window;
     bool ran = false;
     QVERIFY(run_command(&window, [&] {
@@ -57,7 +37,7 @@ void TestCommandRunner::command_without_error()
 
 void TestCommandRunner::error_becomes_information_box()
 {
-    ParentSeam seam;
+    AnsweringSeam seam;
     QWidget window;
     QVERIFY(!run_command(&window, [] { throw_error("my context", "went wrong"); }));
     const auto boxes = seam.of_kind("message");
@@ -70,7 +50,7 @@ void TestCommandRunner::error_becomes_information_box()
 
 void TestCommandRunner::nested_windows_keep_their_own_parent()
 {
-    ParentSeam seam;
+    AnsweringSeam seam;
     QWidget outer;
     QWidget inner;
     run_command(&outer, [&] {

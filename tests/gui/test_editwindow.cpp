@@ -36,23 +36,6 @@
 
 namespace {
 
-// Records the parent of every box besides the call itself.
-class EditorSeam : public GuiTestSeam
-{
-public:
-    std::vector<QWidget*> parents;
-    void message_box(const gstring& caption, const gstring& text, int kind) override
-    {
-        parents.push_back(dialog_parent());
-        GuiTestSeam::message_box(caption, text, kind);
-    }
-    void clear()
-    {
-        calls.clear();
-        parents.clear();
-    }
-};
-
 // The smallest editor on the frame: it records the record commands, and
 // Save fails so that the runner shows its error.
 class TestEditor : public EditDialog
@@ -131,7 +114,7 @@ class TestEditWindow : public QObject
     Q_OBJECT
 
 private:
-    EditorSeam* seam = nullptr;
+    AnsweringSeam* seam = nullptr;
     TVeldrix* main = nullptr;
     QTemporaryDir dir;
 
@@ -187,7 +170,7 @@ private Q_SLOTS:
 void TestEditWindow::initTestCase()
 {
     QVERIFY(dir.isValid());
-    seam = new EditorSeam;
+    seam = new AnsweringSeam;
     main = new TVeldrix;
     const std::string base = dir.filePath(QStringLiteral("db")).toStdString();
     QVERIFY(main->DataBase().create_database(nullptr, base.c_str()));
