@@ -25,6 +25,13 @@ QRect rect_of(const PlanRect& r)
     return QRect(r.x, r.y, r.w, r.h);
 }
 
+// A line too long for the list (a long name) shows whole as its tip.
+void add_term_line(QListWidget* list, const QString& line)
+{
+    QListWidgetItem* item = new QListWidgetItem(line, list);
+    item->setToolTip(line);
+}
+
 const TypeInfo& row_info(int row)
 {
     return *field_table[row];
@@ -236,8 +243,7 @@ void EditWindow::FillWindow(int number_, int kind_, EditData* buffer_)
                           : buffer->STOICH_count > MAX_STOICH ? MAX_STOICH
                                                               : buffer->STOICH_count;
         for (int k = 0; k < count; ++k)
-            stoich_list->addItem(
-                to_qstring(stoich_line(buffer->species[k], buffer->coef[k])));
+            add_term_line(stoich_list, to_qstring(stoich_line(buffer->species[k], buffer->coef[k])));
         stoich_list->update();
     }
     // Showing the texts above went through the fields' change slots.
@@ -308,6 +314,7 @@ void EditWindow::EditSt()
     if (!run_term_dialog(term.CStr(), line))
         return;
     stoich_list->item(current)->setText(line);
+    stoich_list->item(current)->setToolTip(line);
     stoich_list->update();
     changed = true;
 }
@@ -324,7 +331,7 @@ void EditWindow::NewSt()
     QString line;
     if (!run_term_dialog("", line))
         return;
-    stoich_list->addItem(line);
+    add_term_line(stoich_list, line);
     stoich_list->update();
     changed = true;
 }

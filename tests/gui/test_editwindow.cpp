@@ -794,6 +794,7 @@ void TestEditWindow::full_length_names()
     QTest::mouseClick(e.window->StoichButton(1), Qt::LeftButton);
     QVERIFY(seam->of_kind("message").empty());
     QCOMPARE(e.window->StoichList()->item(0)->text(), name30 + " -1");
+    QCOMPARE(e.window->StoichList()->item(0)->toolTip(), name30 + " -1");
     e.window->ReadWindow();
     QCOMPARE(QString::fromLatin1(e.buffer.species[0]), name30);
     QCOMPARE(e.buffer.NAME.Length(), 30u);
