@@ -226,6 +226,7 @@ struct record_reader
     std::istream& in;
     gstring word;
     int code = -1;
+    gstring pending; // a fault found before the record's parts are read
 
     explicit record_reader(std::istream& in) : in(in) {}
 
@@ -253,6 +254,24 @@ struct record_reader
     [[noreturn]] void misplaced() const
     {
         fault(c_format("word '%s' where a keyword belongs", word.CStr()));
+    }
+
+    // A word cut to its field could name another record, or another master
+    // in a reaction: such a word refuses its record.
+    gstring too_long(const char* what, int limit) const
+    {
+        if (word.Length() <= unsigned(limit))
+            return gstring();
+        gstring reason = where();
+        reason += c_format("%s of %u characters; at most %d", what, word.Length(), limit);
+        return reason;
+    }
+
+    void refuse_too_long(const char* what, int limit) const
+    {
+        gstring reason = too_long(what, limit);
+        if (!reason.Empty())
+            throw record_fault{ reason };
     }
 
     // The next word as the value of keyword id: "---" for no value, else a
@@ -286,6 +305,7 @@ struct record_reader
 void read_name(record_reader& rd, char* name)
 {
     rd.next();
+    rd.pending = rd.too_long("name", NAME_LEN);
     bounded_copy(name, NAME_LEN, rd.word.CStr());
     rd.next();
 }
@@ -343,6 +363,7 @@ void read_species_rest(record_reader& rd, species_rec& r, gstring& missing)
             if (!scan_whole_number(rd.word, coef))
                 rd.fault(c_format("coefficient '%s' is no number", rd.word.CStr()));
             rd.next();
+            rd.refuse_too_long("master species name", NAME_LEN);
             // the record keeps 10 terms: the rest are counted for the reason
             if (n < MAX_STOICH) {
                 gstring species = field_text(rd.word.CStr(), NAME_LEN);
@@ -374,6 +395,8 @@ bool read_record_or_skip(record_reader& rd, backup_result& result, int kind, con
                          ReadParts read_parts)
 {
     try {
+        if (!rd.pending.Empty())
+            throw record_fault{ rd.pending };
         read_parts();
         return true;
     } catch (const record_fault& f) {
@@ -492,6 +515,7 @@ void read_elm_text(TElement& file, std::istream& in, QWidget* parent, backup_res
     bool whole = read_record_or_skip(rd, result, K_ELEMENT, r.NAME, [&] {
         if (rd.code == K_SYMBOL) {
             rd.next();
+            rd.refuse_too_long("symbol", SYMBOL_LEN);
             bounded_copy(r.SYMBOL, SYMBOL_LEN, rd.word.CStr());
             rd.next();
         }

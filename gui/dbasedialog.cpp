@@ -321,6 +321,8 @@ void DBaseDialog::CmWriteBackup()
         gstring name;
         if (!save_file_dialog(this, name, "Please, type new backup format file name"))
             return;
+        // a database file is refused before the overwrite question, not after it
+        refuse_database_file(name.CStr());
         if (file_exists(name.CStr())
             && !ask_yes_no_default_no(this, file_box_text(name), "Output file already exists; Overwrite ?"))
             return;

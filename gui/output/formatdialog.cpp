@@ -8,6 +8,7 @@
 #include <QStatusBar>
 
 #include "commandrunner.h"
+#include "database.h"
 #include "dialogs.h"
 #include "editformat.h"
 #include "format.h"
@@ -328,6 +329,8 @@ void FormatDialog::CmBackup()
         if (name.Empty()
             && !save_file_dialog(this, name, "Please, enter new backup-format file name"))
             return;
+        // a database file is refused before the overwrite question, not after it
+        refuse_database_file(name.CStr());
         if (file_exists(name.CStr())
             && !ask_yes_no_default_no(this, file_box_text(name),
                                       "Output file already exists; Overwrite ?"))

@@ -1058,6 +1058,7 @@ TEST_F(Backup, RecordsThatCannotBeReadAreSkippedToTheirEnd)
     seam.answers = { true, true, true };
 
     const std::string long_formula(61, 'C');
+    const std::string long_name(31, 'N');
     struct Case
     {
         std::string record; // on one line of its own
@@ -1096,6 +1097,13 @@ TEST_F(Backup, RecordsThatCannotBeReadAreSkippedToTheirEnd)
           "coefficient 'x' is no number", true },
         { "MASTER F1 COMPOSITION " + long_formula + " CHARGE 0 ENDDATA", K_MASTER, "F1",
           "formula of 61 characters; at most 60", true },
+        // cut to 30 characters, two such names would meet as one record
+        { "MASTER " + long_name + " CHARGE 0 ENDDATA", K_MASTER, "NNNNNNNNNNNNNNNNNNNNNNNNNNNNNN",
+          "name of 31 characters; at most 30", true },
+        { "PRODUCT P2 CHARGE 0 LGK25 1 STOICH 1 " + long_name + " ENDST ENDDATA", K_PRODUCT, "P2",
+          "master species name of 31 characters; at most 30", true },
+        { "ELEMENT E3 SYMBOL Abcdef ENDDATA", K_ELEMENT, "E3", "symbol of 6 characters; at most 5",
+          true },
         { "PRODUCT Calcite CHARGE 0 LGK25 1 STOICH 1 M ENDST ENDDATA", K_PRODUCT, "Calcite",
           "a mineral named Calcite exists; a product species cannot replace it", false },
     };

@@ -804,6 +804,19 @@ void TestDBaseDialog::write_backup_overwrite_question()
     QCOMPARE(boxes[0].caption, spath("no-such-dir/out.txt"));
     QCOMPARE(boxes[0].text, std::string("Free-format text file opens error."));
 
+    // A file of the open database is refused before any question.
+    seam->clear();
+    const std::string mst = read_all(path("writer.mst"));
+    seam->files.push_back(spath("writer.mst"));
+    seam->answers.push_back(true);
+    run("&File", "&Write Backup");
+    QVERIFY(seam->of_kind("ask").empty());
+    const auto refused = seam->of_kind("message");
+    QCOMPARE(refused.size(), size_t(1));
+    QCOMPARE(refused[0].text,
+             std::string("This is a file of the open database: choose another file; nothing was written"));
+    QCOMPARE(read_all(path("writer.mst")), mst);
+
     // Cancelled: nothing asked, nothing written.
     seam->clear();
     run("&File", "&Write Backup");

@@ -967,6 +967,18 @@ void TestOutputWindow::writeBackup()
     QVERIFY(boxes[0].find("File written") == std::string::npos);
     for (QWidget* p : seam->parents)
         QCOMPARE(p, static_cast<QWidget*>(window));
+    // A file of the open database: refused before any question, untouched.
+    const std::string mst = spath(QTest::currentTestFunction()) + "/outdb.mst";
+    const std::string stored = read_all(QString::fromStdString(mst));
+    state().set_out_file(mst.c_str());
+    seam->clear();
+    seam->answers.push_back(true);
+    window->CmBackup();
+    QCOMPARE(seam->of_kind("ask").size(), size_t(0));
+    QCOMPARE(seam->of_kind("message").size(), size_t(1));
+    QCOMPARE(seam->of_kind("message")[0].text,
+             std::string("This is a file of the open database: choose another file; nothing was written"));
+    QCOMPARE(read_all(QString::fromStdString(mst)), stored);
 }
 
 void TestOutputWindow::exportData()
