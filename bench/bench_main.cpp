@@ -5,10 +5,14 @@
 // ends with a table and the ratios that must hold:
 //   - opening takes at most 3 times as long as reading the four files once
 //     from start to end;
-//   - reading a backup takes at most 5 times as long as splitting the same
-//     text into words;
-//   - every operation grows linearly: 100,000 records take at most 12 times
-//     as long as 10,000.
+//   - reading a backup takes at most 2.5 times as long as splitting the
+//     same text into words, and at most 15 % of its processor time is
+//     spent in the system;
+//   - completing every record, and writing every record through a format,
+//     take no longer than reading the backup of the same database;
+//   - every operation grows linearly: 100,000 records take at most 11 times
+//     as long as 10,000;
+//   - no operation holds more than 16 MB of heap at 100,000 records.
 //
 // Each case runs three times (--reps=N) and the fastest run counts.
 //
@@ -259,16 +263,24 @@ void BM_ReadFiles(benchmark::State& state)
     report(state, p.records, base);
 }
 
+double cpu_seconds(const timeval& t)
+{
+    return double(t.tv_sec) + double(t.tv_usec) / 1e6;
+}
+
 void BM_ReadBackup(benchmark::State& state)
 {
     const Prepared& p = prepare(state.range(0));
     std::string target = p.dir + "/read";
     long long base = start_peak();
+    double user = 0, system = 0;
     for (auto _ : state) {
         state.PauseTiming();
         {
             TDataBase db;
             db.create_database(nullptr, target.c_str());
+            struct rusage before, after;
+            getrusage(RUSAGE_SELF, &before);
             state.ResumeTiming();
             try {
                 read_backup(db, nullptr, p.backup.c_str());
@@ -277,11 +289,17 @@ void BM_ReadBackup(benchmark::State& state)
             }
             global_units.set_units(true, true);
             state.PauseTiming();
+            getrusage(RUSAGE_SELF, &after);
+            user += cpu_seconds(after.ru_utime) - cpu_seconds(before.ru_utime);
+            system += cpu_seconds(after.ru_stime) - cpu_seconds(before.ru_stime);
             db.close_database(nullptr);
         }
         state.ResumeTiming();
     }
     report(state, p.records, base);
+    // The share of the reading's processor time spent in the system: seeks,
+    // writes and flushes.
+    state.counters["system_pct"] = user + system > 0 ? 100.0 * system / (user + system) : 0.0;
 }
 
 // Splitting the backup text into words with the free-format word reader:
@@ -403,6 +421,7 @@ struct Result
     double seconds = 0;   // real time per iteration
     double peak_mb = 0;
     double records = 0;
+    double system_pct = -1; // of the fastest run, where measured
 };
 
 std::map<std::string, std::map<long, Result>> results;
@@ -425,8 +444,12 @@ public:
             Result& res = results[op][n];
             double seconds =
                 r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
-            if (res.seconds == 0 || seconds < res.seconds)
+            bool fastest = res.seconds == 0 || seconds < res.seconds;
+            if (fastest)
                 res.seconds = seconds;
+            auto system = r.counters.find("system_pct");
+            if (fastest && system != r.counters.end())
+                res.system_pct = system->second.value;
             auto peak = r.counters.find("peak_MB");
             if (peak != r.counters.end())
                 res.peak_mb = std::max(res.peak_mb, peak->second.value);
@@ -479,7 +502,14 @@ int print_table(const std::vector<long>& sizes)
             check("open / read_files at " + std::to_string(n), ratio("open", "read_files"), 3.0);
         if (results.count("read_backup") && results.count("split_words"))
             check("read_backup / split_words at " + std::to_string(n),
-                  ratio("read_backup", "split_words"), 5.0);
+                  ratio("read_backup", "split_words"), 2.5);
+        for (const char* op : {"complete_all", "write_all"})
+            if (results.count(op) && results.count("read_backup"))
+                check(std::string(op) + " / read_backup at " + std::to_string(n),
+                      ratio(op, "read_backup"), 1.0);
+        if (results.count("read_backup") && results["read_backup"][n].system_pct >= 0)
+            check("read_backup system time % at " + std::to_string(n),
+                  results["read_backup"][n].system_pct, 15.0);
     }
     if (std::find(sizes.begin(), sizes.end(), 10000L) != sizes.end() &&
         std::find(sizes.begin(), sizes.end(), 100000L) != sizes.end()) {
@@ -489,9 +519,14 @@ int print_table(const std::vector<long>& sizes)
             double t10 = results[op][10000].seconds;
             double t100 = results[op][100000].seconds;
             if (t10 > 0)
-                check(std::string(op) + " 100,000 / 10,000", t100 / t10, 12.0);
+                check(std::string(op) + " 100,000 / 10,000", t100 / t10, 11.0);
         }
     }
+    if (std::find(sizes.begin(), sizes.end(), 100000L) != sizes.end())
+        for (const char* op : OPS)
+            if (results.count(op))
+                check(std::string(op) + " peak heap MB at 100000", results[op][100000].peak_mb,
+                      16.0);
     struct rusage usage;
     getrusage(RUSAGE_SELF, &usage);
     std::printf("\npeak resident memory of the whole run: %.1f MB "

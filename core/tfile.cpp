@@ -193,7 +193,7 @@ void TFile::open_stream(const char* file_name, std::ios::openmode extra, const c
         close_file();
     opened_path = file_name;
     stream.clear();
-    stream.open(file_name, std::ios::in | std::ios::out | std::ios::binary | extra);
+    open_with_buffer(opened_path, std::ios::in | std::ios::out | std::ios::binary | extra);
     if (!stream.good()) {
         close_file();
         throw_error(file_name, message);
@@ -204,7 +204,7 @@ void TFile::open_stream(const char* file_name, std::ios::openmode extra, const c
     file_inode = known ? uint64_t(st.st_ino) : 0;
 }
 
-void TFile::close_file()
+void TFile::close_stream()
 {
     if (stream.is_open())
         stream.close();
@@ -214,6 +214,20 @@ void TFile::close_file()
     read_at = -1;
     append_at = -1;
     append_end = -1;
+}
+
+void TFile::open_with_buffer(const std::string& name, std::ios::openmode mode)
+{
+    // The buffer is set while the stream is closed, before any transfer.
+    if (!stream_buffer)
+        stream_buffer.reset(new char[FILE_BUFFER_SIZE]);
+    stream.rdbuf()->pubsetbuf(stream_buffer.get(), std::streamsize(FILE_BUFFER_SIZE));
+    stream.open(name, mode);
+}
+
+void TFile::close_file()
+{
+    close_stream();
     batching = false;
     reset_header();
 }
@@ -276,16 +290,9 @@ void TFile::reopen_stream()
     // A write that failed leaves its bytes in the stream's buffer, and
     // every later seek or flush tries them again and fails: only a new
     // stream drops them.
-    if (stream.is_open())
-        stream.close();
-    stream.clear();
-    last_seek = -1;
-    known_size = -1;
-    read_at = -1;
-    append_at = -1;
-    append_end = -1;
+    close_stream();
     if (!opened_path.empty())
-        stream.open(opened_path, std::ios::in | std::ios::out | std::ios::binary);
+        open_with_buffer(opened_path, std::ios::in | std::ios::out | std::ios::binary);
 }
 
 void TFile::begin_batch()
@@ -330,9 +337,7 @@ void TFile::end_batch()
 
 void TFile::cut_to_last_save()
 {
-    if (stream.is_open())
-        stream.close();
-    stream.clear();
+    close_stream();
     // Whatever was written after the last save is not counted anywhere;
     // cutting it off also gives back the space it took.
     if (saved_size >= FILE_HEADER_SIZE && !opened_path.empty()) {

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "binio.h"
@@ -26,6 +27,9 @@ const int RECORDS_PER_READ = 64;
 // Records (or texts) a file writes in a batch, at most, before it saves
 // them and then its header.
 const int RECORDS_PER_BATCH = 512;
+// The stream buffer of a file: batched writes and records read in file
+// order reach the system in pieces of this size.
+const size_t FILE_BUFFER_SIZE = 32768;
 
 // The header as it lies at offset 0 of every database file.
 struct file_header
@@ -48,6 +52,7 @@ protected:
     gstring class_label;
     file_header header;
     std::fstream stream;
+    std::unique_ptr<char[]> stream_buffer;
     // The device and inode of the file opened, to tell it by identity.
     uint64_t file_device = 0;
     uint64_t file_inode = 0;
@@ -142,9 +147,10 @@ public:
 
     // A batch: records and texts are written without a flush each, and the
     // header is saved after them, every RECORDS_PER_BATCH records and at
-    // the end; a header never counts what is not on disk. save_batch throws
-    // when a write fails; the files written in the batch are then restored
-    // to their last save by the database (batch_failed tells which).
+    // the end; a header never counts what is not on disk. A record file
+    // saves with the whole database (save_open_batches), the text store by
+    // itself. Saving throws when a write fails; the database then takes
+    // every file back to its last save (batch_failed tells which failed).
     void begin_batch();
     virtual void save_batch() { save_own_batch(); }
     void save_own_batch();
@@ -167,6 +173,10 @@ private:
     bool failed_in_batch = false;
 
     void put_header(const file_header& h);
+    // Closes the stream and forgets every position known on it.
+    void close_stream();
+    // Opens the stream on the file with the larger buffer.
+    void open_with_buffer(const std::string& name, std::ios::openmode mode);
     // Closes and opens the stream again on the same file.
     void reopen_stream();
 };

@@ -12,8 +12,7 @@
 #include <vector>
 
 #include "backup.h"
-#include "db_fixture.h"
-#include "generator.h"
+#include "generated_db.h"
 
 namespace {
 
@@ -27,27 +26,15 @@ int plain_scan(const TCStringArray& names, const char* name)
 
 const char* const LONG_NAME = "Abcdefghijklmnopqrstuvwxyz0123"; // 30 characters
 
-class LookupScale : public DbFixture
+class LookupScale : public GeneratedDbFixture
 {
 protected:
-    GenStats gen;
-
     void SetUp() override
     {
-        DbFixture::SetUp();
-        GenOptions options;
-        options.records = 3000;
-        options.seed = 99;
-        std::string text = tmp.path("generated.txt");
-        ASSERT_TRUE(generate_backup_file(text.c_str(), options, &gen));
-        // The generated backup is sound as a whole: every record is stored.
-        backup_result read = read_backup(db, nullptr, text.c_str());
-        global_units.set_units(true, true);
-        ASSERT_TRUE(read.skipped.empty()) << dbtest::S(read.skipped[0].name) << ": "
-                                          << dbtest::S(read.skipped[0].reason);
-        ASSERT_EQ(db.elements.record_count(), long(gen.element_names.size()));
-        ASSERT_EQ(db.masters.record_count(), long(gen.master_names.size()));
-        ASSERT_EQ(db.products.record_count(), long(gen.pmg_names.size()));
+        GeneratedDbFixture::SetUp();
+        read_generated(3000, 99);
+        if (HasFatalFailure())
+            return;
         add_master(LONG_NAME);
     }
 

@@ -8,10 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "backup.h"
 #include "check.h"
-#include "db_fixture.h"
-#include "generator.h"
+#include "generated_db.h"
 
 namespace {
 
@@ -58,22 +56,13 @@ std::string answer(F f)
     }
 }
 
-class RecordCache : public DbFixture
+class RecordCache : public GeneratedDbFixture
 {
 protected:
-    GenStats gen;
-
     void SetUp() override
     {
-        DbFixture::SetUp();
-        GenOptions options;
-        options.records = 1500;
-        options.seed = 7;
-        std::string text = tmp.path("generated.txt");
-        ASSERT_TRUE(generate_backup_file(text.c_str(), options, &gen));
-        backup_result read = read_backup(db, nullptr, text.c_str());
-        global_units.set_units(true, true);
-        ASSERT_TRUE(read.skipped.empty());
+        GeneratedDbFixture::SetUp();
+        read_generated(1500, 7);
         ASSERT_GT(db.masters.record_count(), 50);
     }
 
