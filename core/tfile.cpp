@@ -51,6 +51,17 @@ void TFile::seek_for_read(long pos)
         last_seek = pos;
         return;
     }
+    // A short way ahead (records of one kind among others) is read past:
+    // a seek would drop the buffer and read a whole new one for each record.
+    if (read_at >= 0 && pos > read_at && pos - read_at <= long(FILE_BUFFER_SIZE) &&
+        stream.good()) {
+        stream.ignore(std::streamsize(pos - read_at));
+        if (stream.good()) {
+            read_at = pos;
+            last_seek = pos;
+            return;
+        }
+    }
     seek_to(pos);
 }
 

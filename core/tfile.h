@@ -72,7 +72,8 @@ protected:
     // Clears a failure left by the last operation, then moves the one file
     // position to pos.
     void seek_to(long pos);
-    // seek_to for a read: no seek when the stream already stands at pos.
+    // seek_to for a read: no seek when the stream already stands at pos or
+    // a little before it.
     void seek_for_read(long pos);
     // Anything done to the stream that read_at does not follow.
     void lose_read_position() { read_at = -1; }
