@@ -793,10 +793,30 @@ private:
     }
 };
 
+// The reader leaves its last records, in joules, in the edit records: none
+// of them may reach an editor, so the three are emptied however it ends.
+class ClearEditRecords
+{
+public:
+    explicit ClearEditRecords(TDataBase& base) : base(base) {}
+    ~ClearEditRecords()
+    {
+        base.elements.clear_elm_record(false);
+        base.masters.clear_mst_record(false);
+        base.products.clear_pmg_record(false);
+    }
+    ClearEditRecords(const ClearEditRecords&) = delete;
+    ClearEditRecords& operator=(const ClearEditRecords&) = delete;
+
+private:
+    TDataBase& base;
+};
+
 } // namespace
 
 backup_result read_backup(TDataBase& base, QWidget* parent, const char* file_name)
 {
+    ClearEditRecords clear_at_end(base);
     global_units.set_units(true, true);
     std::ifstream file(file_name);
     error_if(!file.good(), file_name, OPENS_ERROR);

@@ -5,8 +5,8 @@
 // feeds, keywords are matched in any case, values are in the units of the
 // UNITS line before them (kilojoules when there is none).
 //
-// Reading uses each file's edit record and current index as scratch space;
-// afterwards they hold the last record read or written. The reader leaves
+// Reading uses each file's edit record as scratch space and leaves the three
+// edit records cleared; writing leaves the last record written in them. The reader leaves
 // the units as the last UNITS line set them: the caller saves the user's
 // units before and restores them afterwards, also after an error.
 #ifndef VELDRIX_BACKUP_H

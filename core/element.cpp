@@ -176,16 +176,14 @@ void TElement::records_changed()
         master_file->forget_completions();
 }
 
-void TElement::elm_to_internal()
+void TElement::convert_edit(const TUnits& u, bool to_internal)
 {
-    for (int id : {K_V0, K_S0, K_CP0})
-        global_units.to_internal(id, *edit_rec.value(id));
-}
-
-void TElement::elm_from_internal()
-{
-    for (int id : {K_V0, K_S0, K_CP0})
-        global_units.from_internal(id, *edit_rec.value(id));
+    for (int id : {K_V0, K_S0, K_CP0}) {
+        if (to_internal)
+            u.to_internal(id, *edit_rec.value(id));
+        else
+            u.from_internal(id, *edit_rec.value(id));
+    }
 }
 
 void TElement::select_and_edit_elm(QWidget* parent)
@@ -199,6 +197,7 @@ void TElement::select_and_edit_elm(QWidget* parent)
             elm_from_internal();
         }
     }
+    edit_to_user_units(); // as the master file does after a cancelled pick
     window_seam().show_elm_editor(editor, this, parent);
 }
 

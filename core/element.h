@@ -60,8 +60,8 @@ public:
     void update_elm_record(int index);
     void delete_elm_record(int index);
 
-    void elm_to_internal();
-    void elm_from_internal();
+    void elm_to_internal() { edit_to_internal(); }
+    void elm_from_internal() { edit_from_internal(); }
     void clear_elm_record(bool calculated_only) { clear_record(calculated_only); }
 
     void select_and_edit_elm(QWidget* parent);
@@ -78,6 +78,7 @@ public:
 protected:
     bool decode_fields(byte_reader& in, bool index_only) override;
     void write_fields() override;
+    void convert_edit(const TUnits& u, bool to_internal) override;
     int text_kind() const override;
     void check_edit_rec(const char* name) override;
     void listed(int index) override;

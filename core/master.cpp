@@ -114,16 +114,16 @@ void species_rec::clear_calculated()
             values[k] = real_data_rec();
 }
 
-void species_rec::values_to_internal()
+void species_rec::values_to_internal(const TUnits& u)
 {
     for (int id = FIRST_VALUE_ID; id <= LAST_VALUE_ID; ++id)
-        global_units.to_internal(id, value(id));
+        u.to_internal(id, value(id));
 }
 
-void species_rec::values_from_internal()
+void species_rec::values_from_internal(const TUnits& u)
 {
     for (int id = FIRST_VALUE_ID; id <= LAST_VALUE_ID; ++id)
-        global_units.from_internal(id, value(id));
+        u.from_internal(id, value(id));
 }
 
 bool species_rec::decode_fields(byte_reader& in, bool index_only)
@@ -249,14 +249,12 @@ void TMaster::forget_completions()
         completions.clear();
 }
 
-void TMaster::mst_to_internal()
+void TMaster::convert_edit(const TUnits& u, bool to_internal)
 {
-    edit_rec.values_to_internal();
-}
-
-void TMaster::mst_from_internal()
-{
-    edit_rec.values_from_internal();
+    if (to_internal)
+        edit_rec.values_to_internal(u);
+    else
+        edit_rec.values_from_internal(u);
 }
 
 void TMaster::select_and_edit_mst(QWidget* parent)
@@ -270,6 +268,9 @@ void TMaster::select_and_edit_mst(QWidget* parent)
             mst_from_internal();
         }
     }
+    // A cancelled pick shows the edit record as it is: whatever last used
+    // it, it must be in the units the editor shows.
+    edit_to_user_units();
     window_seam().show_mst_editor(editor, this, parent);
 }
 

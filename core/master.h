@@ -14,6 +14,7 @@
 
 #include "recfile.h"
 #include "terror.h"
+#include "units.h"
 
 class QWidget;
 class MstDialog;
@@ -75,9 +76,9 @@ public:
     stoich_rec STOICH;
 
     void clear_calculated();
-    // The 45 values from the user's units to internal units, and back.
-    void values_to_internal();
-    void values_from_internal();
+    // The 45 values from the units u to internal units, and back.
+    void values_to_internal(const TUnits& u);
+    void values_from_internal(const TUnits& u);
 
     real_data_rec& value(int id) { return values[id - FIRST_VALUE_ID]; }
     const real_data_rec& value(int id) const { return values[id - FIRST_VALUE_ID]; }
@@ -137,8 +138,8 @@ public:
     void update_mst_record(int index);
     void delete_mst_record(int index);
 
-    void mst_to_internal();
-    void mst_from_internal();
+    void mst_to_internal() { edit_to_internal(); }
+    void mst_from_internal() { edit_from_internal(); }
     void clear_mst_record(bool calculated_only) { clear_record(calculated_only); }
 
     void select_and_edit_mst(QWidget* parent);
@@ -160,6 +161,7 @@ protected:
 
     bool decode_fields(byte_reader& in, bool index_only) override;
     void write_fields() override;
+    void convert_edit(const TUnits& u, bool to_internal) override;
     int text_kind() const override;
     void check_edit_rec(const char* name) override;
     void unlisted(int index, const char* name) override;

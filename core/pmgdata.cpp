@@ -182,14 +182,12 @@ void TPMGdata::unlisted(int index, const char* /*name*/)
     drop_index(gases, index);
 }
 
-void TPMGdata::pmg_to_internal()
+void TPMGdata::convert_edit(const TUnits& u, bool to_internal)
 {
-    edit_rec.values_to_internal();
-}
-
-void TPMGdata::pmg_from_internal()
-{
-    edit_rec.values_from_internal();
+    if (to_internal)
+        edit_rec.values_to_internal(u);
+    else
+        edit_rec.values_from_internal(u);
 }
 
 void TPMGdata::select_and_edit_pmg(QWidget* parent)
@@ -202,6 +200,7 @@ void TPMGdata::select_and_edit_pmg(QWidget* parent)
             pmg_from_internal();
         }
     }
+    edit_to_user_units(); // as the master file does after a cancelled pick
     window_seam().show_pmg_editor(editor, this, parent);
 }
 
@@ -220,17 +219,50 @@ void TPMGdata::pmg_kind_counts(int& n_products, int& n_minerals, int& n_gases) c
     n_gases = gases.Count();
 }
 
+namespace {
+
+bool names_master(const stoich_rec& s, const char* master_name)
+{
+    for (int k = 0; k < s.count && k < MAX_STOICH; ++k)
+        if (std::strncmp(s.name[k], master_name, NAME_LEN) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
 void TPMGdata::delete_pmg_users(const char* master_name)
 {
     int index = 0;
     while (index < names.Count()) {
         get_pmg_record(index);
-        bool uses = false;
-        for (int k = 0; k < edit_rec.STOICH.count && !uses; ++k)
-            uses = std::strncmp(edit_rec.STOICH.name[k], master_name, NAME_LEN) == 0;
-        if (uses)
+        if (names_master(edit_rec.STOICH, master_name))
             delete_pmg_record(index); // the next record moves into index
         else
             ++index;
     }
+}
+
+int TPMGdata::count_pmg_users(const char* master_name)
+{
+    int count = 0;
+    for (int index = 0; index < names.Count(); ++index) {
+        check_index(index);
+        seek_to(offsets[index]);
+        read_pmg_record(); // the transfer record only
+        if (names_master(trans_rec.STOICH, master_name))
+            ++count;
+    }
+    return count;
+}
+
+int TPMGdata::kind_of(int index) const
+{
+    const TCIntArray* lists[3] = {&products, &minerals, &gases};
+    const int kinds[3] = {K_PRODUCT, K_MINERAL, K_GAS};
+    for (int k = 0; k < 3; ++k)
+        for (int j = 0; j < lists[k]->Count(); ++j)
+            if ((*lists[k])[j] == index)
+                return kinds[k];
+    return 0;
 }

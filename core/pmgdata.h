@@ -56,8 +56,8 @@ public:
     void update_pmg_record(int index);
     void delete_pmg_record(int index);
 
-    void pmg_to_internal();
-    void pmg_from_internal();
+    void pmg_to_internal() { edit_to_internal(); }
+    void pmg_from_internal() { edit_from_internal(); }
     void clear_pmg_record(bool calculated_only) { clear_record(calculated_only); }
 
     void select_and_edit_pmg(QWidget* parent);
@@ -66,6 +66,11 @@ public:
     void pmg_kind_counts(int& n_products, int& n_minerals, int& n_gases) const;
     // Deletes every species whose reaction names the master.
     void delete_pmg_users(const char* master_name);
+    // How many species a deletion of the master would take with it; the
+    // edit record is left alone.
+    int count_pmg_users(const char* master_name);
+    // The kind (2, 3 or 4) of the record at index; 0 when none.
+    int kind_of(int index) const;
 
     // The kind list of kind 2, 3 or 4; null for any other kind.
     TCIntArray* kind_list(int kind);
@@ -73,6 +78,7 @@ public:
 protected:
     bool decode_fields(byte_reader& in, bool index_only) override;
     void write_fields() override;
+    void convert_edit(const TUnits& u, bool to_internal) override;
     int text_kind() const override;
     void check_edit_rec(const char* name) override;
     void listed(int index) override;

@@ -22,6 +22,7 @@
 #include "nameindex.h"
 #include "tfile.h"
 #include "txtdata.h"
+#include "units.h"
 
 const int NAME_LEN = 30; // record names and stoichiometry names
 
@@ -42,6 +43,30 @@ public:
     TNameIndex name_index{NAME_LEN}; // finds names without scanning them
     int current;         // index last loaded into the edit record, -1 none
     Rec edit_rec;        // the record that every operation works on
+
+    // The units the edit record's values are in: EDIT_INTERNAL, or the code
+    // of the user's units (units_code) they were last converted to. A
+    // record read from disk is internal; the windows expect the user's.
+    static const int EDIT_INTERNAL = -1;
+    int edit_units;
+    static int units_code(const TUnits& u) { return (u.joules ? 2 : 0) + (u.kilo ? 1 : 0); }
+
+    // The edit record's values between internal units and the user's.
+    void edit_to_internal()
+    {
+        convert_edit(global_units, true);
+        edit_units = EDIT_INTERNAL;
+    }
+    void edit_from_internal()
+    {
+        convert_edit(global_units, false);
+        edit_units = units_code(global_units);
+    }
+    // The values in the user's units as they now are, whatever units they
+    // were left in: internal, or user units that have changed since.
+    void edit_to_user_units();
+    // The edit record has just been filled in the user's units.
+    void mark_edit_user_units() { edit_units = units_code(global_units); }
 
     void reset_header() override;
     void load_index() override;
@@ -71,6 +96,8 @@ protected:
     // checks need.
     virtual bool decode_fields(byte_reader& in, bool index_only) = 0;
     virtual void write_fields() = 0;
+    // Converts the edit record's values with the units u.
+    virtual void convert_edit(const TUnits& u, bool to_internal) = 0;
     // The kind the transfer record's texts are stored under.
     virtual int text_kind() const = 0;
     // Throws when the edit record may not be stored under name.
@@ -123,7 +150,8 @@ private:
 
 template <class Rec, int Size>
 TRecordFile<Rec, Size>::TRecordFile(const char* file_label, size_t cached_records)
-    : valid(0), comment_key(0), reference_key(0), current(-1), cache_limit(cached_records)
+    : valid(0), comment_key(0), reference_key(0), current(-1),
+      edit_units(units_code(global_units)), cache_limit(cached_records)
 {
     class_label = file_label;
 }
@@ -236,6 +264,7 @@ void TRecordFile<Rec, Size>::get_record(int index)
     }
     edit_rec = trans_rec;
     current = index;
+    edit_units = EDIT_INTERNAL;
 }
 
 template <class Rec, int Size>
@@ -338,10 +367,25 @@ void TRecordFile<Rec, Size>::load_index()
 template <class Rec, int Size>
 void TRecordFile<Rec, Size>::clear_record(bool calculated_only)
 {
-    if (calculated_only)
+    if (calculated_only) {
         edit_rec.clear_calculated();
-    else
+    } else {
         edit_rec.reset();
+        mark_edit_user_units(); // nothing left to convert
+    }
+}
+
+template <class Rec, int Size>
+void TRecordFile<Rec, Size>::edit_to_user_units()
+{
+    if (edit_units == units_code(global_units))
+        return;
+    if (edit_units != EDIT_INTERNAL) {
+        TUnits then;
+        then.set_units((edit_units & 2) != 0, (edit_units & 1) != 0);
+        convert_edit(then, true);
+    }
+    edit_from_internal();
 }
 
 #endif
