@@ -186,10 +186,12 @@ double stoich_sum(const stoich_rec& stoich, int index)
     const master_rec saved(m.edit_rec);
     const stoich_rec saved_stoich = m.edit_rec.STOICH;
     const int saved_current = m.current;
+    const int saved_units = m.edit_units;
     auto restore = [&]() {
         m.edit_rec = saved;
         m.edit_rec.STOICH = saved_stoich;
         m.current = saved_current;
+        m.edit_units = saved_units;
     };
     double total = 0.;
     try {
@@ -269,6 +271,7 @@ void complete_primary(record_values r)
 void complete_secondary(TMaster& m, const gstring& name, const master_rec& entry,
                         int entry_current, const element_entropies& kept)
 {
+    const int entry_units = m.edit_units;
     completion_guard guard(name);
     master_rec copy(m.edit_rec);
     record_values cv(copy.values);
@@ -281,10 +284,12 @@ void complete_secondary(TMaster& m, const gstring& name, const master_rec& entry
         // A reaction that leads back to itself changes nothing at all.
         m.edit_rec = cycle_found ? entry : copy;
         m.current = entry_current;
+        m.edit_units = entry_units;
         throw;
     }
     m.edit_rec = copy;
     m.current = entry_current;
+    m.edit_units = entry_units;
     m.calc_type = code;
     record_values r(m.edit_rec.values);
     kept.restore(r);

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "backup.h"
+#include "check.h"
 #include "db_fixture.h"
 
 namespace {
@@ -83,6 +84,27 @@ TEST_F(EditRecord, UnitsChangedSinceTheLastConversionAreFollowed)
         db.masters.edit_to_user_units();
         EXPECT_NEAR(master_gf(), c.gf, 1e-9 * std::fabs(c.gf));
     }
+}
+
+TEST_F(EditRecord, ReactionSumsPutBackTheUnitsOfTheMasterEditRecord)
+{
+    add_master("A");
+    add_master("B", 'S', {{2.0, "A"}});
+    TMaster& m = db.masters;
+    m.get_mst_record(m.find_mst_record("B"));
+    m.mst_from_internal();
+    m.edit_rec.value(K_GF) = real_data_rec(1, -1.5); // as typed, in kJ
+
+    calc_mst_opv(); // loads A into the edit record and puts B back
+    m.edit_to_user_units();
+    EXPECT_DOUBLE_EQ(m.edit_rec.value(K_GF).value, -1.5);
+
+    // A completion of the secondary master does the same.
+    m.mst_to_internal();
+    calc_mst_record(true);
+    m.mst_from_internal();
+    m.edit_to_user_units();
+    EXPECT_DOUBLE_EQ(m.edit_rec.value(K_GF).value, -1.5);
 }
 
 TEST_F(EditRecord, ReadingABackupLeavesTheThreeEditRecordsCleared)
