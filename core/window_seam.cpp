@@ -67,6 +67,11 @@ int TWindowSeam::select_pmg(SelectPMGDialog*&, TPMGdata*, QWidget*, const char*,
     return -1;
 }
 
+TCIntArray TWindowSeam::select_pmg_many(SelectPMGDialog*&, TPMGdata*, QWidget*, const char*)
+{
+    return TCIntArray();
+}
+
 // ---- database manager ----------------------------------------------------------
 
 void TWindowSeam::show_dbase_dialog(DBaseDialog*&, TDataBase*, QWidget*) {}

@@ -79,6 +79,10 @@ public:
     // record index, -1 when cancelled.
     virtual int select_pmg(SelectPMGDialog*& picker, class TPMGdata* file, QWidget* parent,
                            const char* prompt, int current);
+    // The same picker for several records: the chosen record indexes in
+    // the picker's order (products, minerals, gases), empty when cancelled.
+    virtual TCIntArray select_pmg_many(SelectPMGDialog*& picker, class TPMGdata* file,
+                                       QWidget* parent, const char* prompt);
 
     // ---- database manager ----------------------------------------------
     // Creates the manager of base on first use (dialog null) with parent,

@@ -25,6 +25,7 @@ public:
     std::vector<Call> calls;
     std::deque<bool> answers;       // yes/no questions of both kinds; "no" when empty
     std::deque<int> picks;          // select_one; -1 when empty
+    std::deque<std::vector<int>> many_picks; // select_many, select_pmg_many; none when empty
     std::deque<bool> unit_answers;  // units dialog accepted?; cancelled when empty
     bool unit_joules = true, unit_kilo = true; // what an accepted units dialog returns
 
@@ -57,6 +58,16 @@ public:
         record("select", gstring(prompt), gstring(), names.Count());
         return pop(picks, -1);
     }
+    TCIntArray select_many(SelectDialog*, const TCStringArray& names, const char* prompt) override
+    {
+        record("select_many", gstring(prompt), gstring(), names.Count());
+        return pop_many();
+    }
+    TCIntArray select_pmg_many(SelectPMGDialog*&, TPMGdata*, QWidget*, const char* prompt) override
+    {
+        record("select_pmg_many", gstring(prompt), gstring());
+        return pop_many();
+    }
     bool run_unit_dialog(UnitDialog*&, bool& joules, bool& kilo) override
     {
         record("units", gstring(), gstring());
@@ -82,6 +93,13 @@ protected:
     {
         calls.push_back(Call{kind, std::string(caption.CStr(), caption.Length()),
                              std::string(text.CStr(), text.Length()), number});
+    }
+    TCIntArray pop_many()
+    {
+        TCIntArray out;
+        for (int i : pop(many_picks, std::vector<int>()))
+            out.Add(i);
+        return out;
     }
     template <class T>
     static T pop(std::deque<T>& q, T fallback)

@@ -1,0 +1,241 @@
+#include "recordcommands.h"
+
+#include "cnum.h"
+#include "database.h"
+#include "dialogs.h"
+#include "terror.h"
+
+const char* const SAVE_REFUSED_TEXT =
+    "Warning: The record cannot be saved until\n a minimum of required data is entered.\n"
+    "Please, enter missing values and try saving again!";
+
+RecordView::~RecordView() = default;
+
+RecordKind::~RecordKind() = default;
+
+void edit_records_to_user_units()
+{
+    if (master_file)
+        master_file->edit_to_user_units();
+    if (pmg_file)
+        pmg_file->edit_to_user_units();
+    if (element_file)
+        element_file->edit_to_user_units();
+}
+
+namespace {
+
+// However a command ends, the edit records are left in the units the
+// windows show: a save, a check or a completion converts the edit record
+// to internal units, and a completion loads masters and elements into
+// theirs.
+class UserUnitsAtEnd
+{
+public:
+    UserUnitsAtEnd() = default;
+    ~UserUnitsAtEnd() { edit_records_to_user_units(); }
+    UserUnitsAtEnd(const UserUnitsAtEnd&) = delete;
+    UserUnitsAtEnd& operator=(const UserUnitsAtEnd&) = delete;
+};
+
+} // namespace
+
+bool RecordCommands::AskSaveChanges()
+{
+    if (!view.is_modified())
+        return true;
+    if (!ask_yes_no(view.widget(), gstring("Question"),
+                    gstring("Data record has been changed!\n Save changes?"))) {
+        view.set_modified(false);
+        return true;
+    }
+    bool saved = false;
+    try {
+        saved = Save();
+    } catch (TError& e) {
+        message_box(view.widget(), e.context, e.message, 0);
+    }
+    // A save that did not happen keeps the typed values: the command stops.
+    return saved;
+}
+
+void RecordCommands::Show()
+{
+    UserUnitsAtEnd units;
+    if (!AskSaveChanges())
+        return;
+    if (kind.count() == 0)
+        return;
+    const int index = kind.pick_one(view.widget());
+    if (index < 0)
+        return;
+    kind.get(index);
+    kind.from_internal();
+    view.show_record(index);
+}
+
+void RecordCommands::New()
+{
+    UserUnitsAtEnd units;
+    if (!AskSaveChanges())
+        return;
+    kind.clear(false);
+    kind.ask_new(view.widget());
+    view.show_record(-1);
+}
+
+void RecordCommands::Next()
+{
+    UserUnitsAtEnd units;
+    if (!AskSaveChanges())
+        return;
+    // From the record last loaded into the edit record or stored from the
+    // window, not from the text now in the window.
+    int index = kind.find(kind.edit_name().CStr());
+    if (index < kind.count() - 1)
+        ++index;
+    if (index < 0)
+        index = 0;
+    kind.get(index);
+    kind.from_internal();
+    view.show_record(index);
+}
+
+void RecordCommands::Prev()
+{
+    UserUnitsAtEnd units;
+    if (!AskSaveChanges())
+        return;
+    int index = kind.find(kind.edit_name().CStr());
+    if (index > 0)
+        --index;
+    kind.get(index); // a record that is not in the file: "bad index"
+    kind.from_internal();
+    view.show_record(index);
+}
+
+bool RecordCommands::Save()
+{
+    UserUnitsAtEnd units;
+    view.store_record();
+    kind.to_internal();
+    const gstring name = kind.edit_name();
+    if (!kind.check(view.widget())) {
+        message_box(view.widget(), name, gstring(SAVE_REFUSED_TEXT), 1);
+        return false;
+    }
+    const int index = kind.find(name.CStr());
+    if (index < 0) {
+        kind.add();
+        view.update_info();
+    } else {
+        kind.check_save_over(index);
+        kind.update(index);
+    }
+    view.set_modified(false);
+    return true;
+}
+
+void RecordCommands::Delete()
+{
+    UserUnitsAtEnd units;
+    view.store_record();
+    const gstring name = kind.edit_name();
+    const int index = kind.find(name.CStr());
+    if (index < 0)
+        throw_error(name.CStr(), "Record does not exist in the database");
+    if (!ask_yes_no_default_no(view.widget(), gstring("Delete command"),
+                               kind.delete_question(index)))
+        return;
+    // The deletion empties the other editors: their unsaved edits first.
+    if (kind.deletes_in_other_editors() && !view.ask_save_others())
+        return;
+    kind.remove(index);
+    if (kind.deletes_in_other_editors())
+        view.refresh_all();
+    else
+        kind.refresh_own();
+    view.update_info();
+    view.set_modified(false);
+}
+
+void RecordCommands::DeleteList()
+{
+    UserUnitsAtEnd units;
+    if (kind.count() == 0)
+        return;
+    const std::vector<int> picked = kind.pick_many(view.widget());
+    if (!picked.empty() && kind.deletes_in_other_editors() && !view.ask_save_others())
+        return;
+    // Positions are those of the picker when it closed: each deletion moves
+    // the later records down by one.
+    std::vector<int> deleted;
+    for (int at : picked) {
+        int index = at;
+        for (int d : deleted)
+            if (d < at)
+                --index;
+        if (!ask_yes_no_default_no(view.widget(), gstring("Delete command"),
+                                   kind.delete_question(index)))
+            continue;
+        kind.remove(index);
+        deleted.push_back(at);
+    }
+    if (kind.deletes_in_other_editors())
+        view.refresh_all();
+    else
+        kind.refresh_own();
+    view.update_info();
+}
+
+void RecordCommands::Calc()
+{
+    UserUnitsAtEnd units;
+    if (!AskSaveChanges())
+        return;
+    view.store_record();
+    kind.to_internal();
+    const gstring name = kind.edit_name();
+    const int index = kind.find(name.CStr());
+    kind.clear(true);
+    if (!kind.check(view.widget()))
+        return; // the check has told the user; the window keeps its values
+    kind.complete();
+    kind.from_internal();
+    view.show_record(index);
+    kind.report_calc(view.widget(), name, view.shown_kind());
+}
+
+void RecordCommands::CalcSum(bool opv)
+{
+    UserUnitsAtEnd units;
+    // By the kind the window shows: the edit record's flags may belong to
+    // whatever record another operation loaded last.
+    if (!kind.sums_reaction(view.shown_kind()))
+        return;
+    view.store_record();
+    const double sum = kind.reaction_sum(opv);
+    message_box(view.widget(), kind.edit_name(),
+                c_format(opv ? "Calculated OPV = %g" : "Calculated CHARGE = %g", sum), 0);
+}
+
+void RecordCommands::Check()
+{
+    UserUnitsAtEnd units;
+    view.store_record();
+    kind.to_internal();
+    if (kind.check(view.widget()))
+        message_box(view.widget(), kind.edit_name(), gstring(kind.check_ok_text()), 0);
+}
+
+void RecordCommands::Erase()
+{
+    UserUnitsAtEnd units;
+    view.store_record();
+    kind.to_internal();
+    const bool calculated_only =
+        ask_yes_no(view.widget(), gstring("ERASE command"), gstring("Clear only calculated data?"));
+    kind.clear(calculated_only);
+    kind.from_internal();
+    view.show_record(kind.current());
+}
