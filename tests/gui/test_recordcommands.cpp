@@ -1,0 +1,744 @@
+// The record commands of the three editors without a window: a scripted
+// seam answers the questions and pickers, a view made for the tests stands
+// for the edit window (its buffer is what the user "typed").
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "check.h"
+#include "cnum.h"
+#include "database.h"
+#include "keywords.h"
+#include "recordcommands.h"
+#include "recordkinds.h"
+#include "scripted_seam.h"
+#include "units.h"
+
+namespace {
+
+// Answers the product species picker from the same queues.
+class CommandSeam : public ScriptedSeam
+{
+public:
+    std::deque<int> pmg_picks; // select_pmg; -1 when empty
+
+    void make_select_dialog(SelectDialog*& dialog, QWidget*) override
+    {
+        dialog = reinterpret_cast<SelectDialog*>(&dummy);
+    }
+    int select_pmg(SelectPMGDialog*&, TPMGdata*, QWidget*, const char* prompt, int) override
+    {
+        record("select_pmg", gstring(prompt), gstring());
+        return pop(pmg_picks, -1);
+    }
+    void refresh_mst_editor(MstDialog*) override { record("refresh_mst", gstring(), gstring()); }
+    void refresh_elm_editor(ElmDialog*) override { record("refresh_elm", gstring(), gstring()); }
+    void refresh_pmg_editor(PMGDialog*) override { record("refresh_pmg", gstring(), gstring()); }
+
+    std::vector<std::string> texts(const std::string& kind) const
+    {
+        std::vector<std::string> out;
+        for (const Call& c : of_kind(kind))
+            out.push_back(c.text);
+        return out;
+    }
+
+private:
+    int dummy = 0;
+};
+
+// The edit window as the commands see it: a buffer, a record number, a
+// kind and a changed flag.
+template <class File>
+class TestView : public RecordView
+{
+public:
+    using Rec = decltype(File::edit_rec);
+
+    File& file;
+    Rec buffer;
+    int number = -99;
+    int kind;
+    bool modified = false;
+    int shows = 0, refreshes = 0, infos = 0;
+    bool others_save = true; // what the other editors' ask-to-save gives
+    int others_asked = 0;
+    std::function<int(const Rec&)> kind_of;
+
+    TestView(File& file, int kind, std::function<int(const Rec&)> kind_of)
+        : file(file), kind(kind), kind_of(kind_of)
+    {
+    }
+
+    void show_record(int index) override
+    {
+        buffer = file.edit_rec;
+        number = index == -2 ? file.current : index;
+        kind = kind_of(buffer);
+        modified = false;
+        ++shows;
+    }
+    void store_record() override
+    {
+        file.edit_rec = buffer;
+        file.mark_edit_user_units();
+    }
+    int shown_kind() const override { return kind; }
+    bool is_modified() const override { return modified; }
+    void set_modified(bool m) override { modified = m; }
+    QWidget* widget() override { return nullptr; }
+    void update_info() override { ++infos; }
+    void refresh_all() override { ++refreshes; }
+    bool ask_save_others() override
+    {
+        ++others_asked;
+        return others_save;
+    }
+
+    // The user types a record.
+    void type(const std::function<void(Rec&)>& edit)
+    {
+        edit(buffer);
+        modified = true;
+    }
+};
+
+int master_kind(const master_rec& r)
+{
+    return r.PS_FLAG == 'S' ? 5 : 1;
+}
+
+int pmg_kind(const pmg_rec& r)
+{
+    return r.kind;
+}
+
+using MasterView = TestView<TMaster>;
+using PMGView = TestView<TPMGdata>;
+
+// A fresh database in a temporary folder for each test.
+struct Db
+{
+    QTemporaryDir dir;
+    TDataBase db;
+    Db()
+    {
+        global_units.set_units(true, true);
+        db.create_database(nullptr, (dir.path() + "/db").toLocal8Bit().constData());
+    }
+    ~Db() { global_units.set_units(true, true); }
+
+    // A master species: CHARGE entered, GF in joules as stored.
+    void add_master(const char* name, char ps = 'P', std::vector<const char*> terms = {},
+                    double gf = -1000.0, double opv = 0.0)
+    {
+        TMaster& m = db.masters;
+        m.clear_mst_record(false);
+        bounded_copy(m.edit_rec.NAME, NAME_LEN, name);
+        m.edit_rec.PS_FLAG = ps;
+        m.edit_rec.value(K_CHARGE) = real_data_rec(1, 1.0);
+        m.edit_rec.value(K_OPV) = real_data_rec(1, opv);
+        m.edit_rec.value(K_GF) = real_data_rec(1, gf);
+        m.edit_rec.STOICH.count = short(terms.size());
+        for (size_t k = 0; k < terms.size(); ++k) {
+            m.edit_rec.STOICH.coef[k] = 1.0;
+            bounded_copy(m.edit_rec.STOICH.name[k], NAME_LEN, terms[k]);
+        }
+        m.add_mst_record();
+    }
+    // A product (2), mineral (3) or gas (4) that passes the check.
+    void add_pmg(const char* name, int kind, std::vector<const char*> terms)
+    {
+        fill_pmg(db.products.edit_rec, name, kind, terms);
+        db.products.add_pmg_record();
+    }
+    static void fill_pmg(pmg_rec& r, const char* name, int kind, std::vector<const char*> terms)
+    {
+        r.reset();
+        bounded_copy(r.NAME, NAME_LEN, name);
+        r.kind = kind;
+        r.value(K_CHARGE) = real_data_rec(1, 0.0);
+        r.value(K_LGK25) = real_data_rec(1, 1.5);
+        r.STOICH.count = short(terms.size());
+        for (size_t k = 0; k < terms.size(); ++k) {
+            r.STOICH.coef[k] = 1.0;
+            bounded_copy(r.STOICH.name[k], NAME_LEN, terms[k]);
+        }
+    }
+    std::vector<std::string> pmg_names() const
+    {
+        std::vector<std::string> out;
+        for (int k = 0; k < db.products.names.Count(); ++k)
+            out.push_back(db.products.names[k].CStr());
+        return out;
+    }
+    // The stored record at index, as the file holds it.
+    master_rec stored_master(int index)
+    {
+        master_rec keep = db.masters.edit_rec;
+        db.masters.get_mst_record(index);
+        master_rec out = db.masters.edit_rec;
+        db.masters.edit_rec = keep;
+        return out;
+    }
+};
+
+bool user_units(int edit_units)
+{
+    return edit_units == TMaster::units_code(global_units);
+}
+
+} // namespace
+
+class TestRecordCommands : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void askSaveGoesOnOnlyWhenNothingIsLost_data();
+    void askSaveGoesOnOnlyWhenNothingIsLost();
+    void editRecordIsInTheUsersUnitsAfterEveryCommand_data();
+    void editRecordIsInTheUsersUnitsAfterEveryCommand();
+    void opvAndChargeFollowTheKindShown();
+    void newProductOverAStoredMineralIsRefused();
+    void masterDeleteSaysWhatGoesWithIt();
+    void deleteWaitsForTheOtherEditors();
+    void deleteListTakesThePickersOrder();
+    void nextAndPreviousAtTheEdges();
+    void newAsksByKind_data();
+    void newAsksByKind();
+    void calculateReportsByKind();
+    void eraseAndCheck();
+};
+
+// ---- the ask-to-save step -----------------------------------------------------
+
+void TestRecordCommands::askSaveGoesOnOnlyWhenNothingIsLost_data()
+{
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<bool>("charge"); // CHARGE entered: the check passes
+    QTest::addColumn<bool>("goesOn");
+    QTest::addColumn<int>("stored"); // masters in the file afterwards
+    QTest::addColumn<QString>("shown");
+
+    // Next goes from the edit record: nothing stored leads to the first
+    // record, the saved record is the last one and stays.
+    QTest::newRow("no: edits dropped, command goes on") << false << true << true << 1 << "Na+";
+    QTest::newRow("yes, saved: command goes on") << true << true << true << 2 << "Typed";
+    QTest::newRow("yes, refused by the check: command stops")
+        << true << false << false << 1 << "Typed";
+}
+
+void TestRecordCommands::askSaveGoesOnOnlyWhenNothingIsLost()
+{
+    QFETCH(bool, answer);
+    QFETCH(bool, charge);
+    QFETCH(bool, goesOn);
+    QFETCH(int, stored);
+    QFETCH(QString, shown);
+
+    Db d;
+    d.add_master("Na+");
+    CommandSeam seam;
+    MasterKind kind(d.db.masters);
+    MasterView view(d.db.masters, 1, master_kind);
+    RecordCommands cmd(kind, view);
+
+    cmd.New();
+    view.type([&](master_rec& r) {
+        bounded_copy(r.NAME, NAME_LEN, "Typed");
+        r.value(K_GF) = real_data_rec(1, -2.5);
+        if (charge)
+            r.value(K_CHARGE) = real_data_rec(1, 0.0);
+    });
+    seam.answers.push_back(answer);
+    cmd.Next();
+
+    QCOMPARE(d.db.masters.record_count(), stored);
+    QCOMPARE(view.number != -1, goesOn);
+    if (!goesOn) {
+        // The typed values and the changed flag stay; the warning was shown.
+        QVERIFY(view.modified);
+        QCOMPARE(std::string(view.buffer.NAME), std::string("Typed"));
+        QCOMPARE(view.buffer.value(K_GF).value, -2.5);
+        QCOMPARE(seam.of_kind("message").back().number, 1);
+        QCOMPARE(seam.of_kind("message").back().text, std::string(SAVE_REFUSED_TEXT));
+    } else {
+        QVERIFY(!view.modified);
+    }
+    QCOMPARE(QString::fromLatin1(view.buffer.NAME), shown);
+    QCOMPARE(seam.of_kind("ask").back().text,
+             std::string("Data record has been changed!\n Save changes?"));
+}
+
+// ---- units of the edit record -------------------------------------------------
+
+void TestRecordCommands::editRecordIsInTheUsersUnitsAfterEveryCommand_data()
+{
+    QTest::addColumn<QString>("command");
+    for (const char* c : {"Save", "Check", "Calc stopped by the check", "Delete of no record",
+                          "Prev on a new record", "Erase", "OPV"})
+        QTest::newRow(c) << QString::fromLatin1(c);
+}
+
+void TestRecordCommands::editRecordIsInTheUsersUnitsAfterEveryCommand()
+{
+    QFETCH(QString, command);
+    Db d;
+    d.add_master("Na+", 'P', {}, -261880.0);
+    d.add_master("NaOH", 'S', {"Na+"});
+    CommandSeam seam;
+    MasterKind kind(d.db.masters);
+    MasterView view(d.db.masters, 1, master_kind);
+    RecordCommands cmd(kind, view);
+
+    seam.picks.push_back(0);
+    cmd.Show();
+    QCOMPARE(view.buffer.value(K_GF).value, -261.88);
+
+    if (command == "Calc stopped by the check")
+        view.type([](master_rec& r) { r.value(K_CHARGE) = real_data_rec(); });
+    if (command == "Delete of no record" || command == "Prev on a new record")
+        view.type([](master_rec& r) { bounded_copy(r.NAME, NAME_LEN, "Unknown"); });
+    if (command == "Prev on a new record")
+        view.modified = false;
+    seam.answers.push_back(command == "Erase"); // Erase: only calculated values
+    try {
+        if (command == "Save")
+            QVERIFY(cmd.Save());
+        else if (command == "Check")
+            cmd.Check();
+        else if (command == "Calc stopped by the check")
+            cmd.Calc();
+        else if (command == "Delete of no record")
+            cmd.Delete();
+        else if (command == "Prev on a new record") {
+            d.db.masters.edit_rec = view.buffer; // as Save or Check leave it
+            cmd.Prev();
+        } else if (command == "Erase")
+            cmd.Erase();
+        else
+            cmd.CalcSum(true);
+    } catch (TError&) {
+        // Shown by the caller; the units are what matters here.
+    }
+    QVERIFY(user_units(d.db.masters.edit_units));
+    QCOMPARE(d.db.masters.edit_rec.value(K_GF).value, -261.88);
+    // The stored record is in joules whatever happened.
+    QCOMPARE(d.stored_master(0).value(K_GF).value, -261880.0);
+}
+
+// ---- OPV and CHARGE -----------------------------------------------------------
+
+void TestRecordCommands::opvAndChargeFollowTheKindShown()
+{
+    Db d;
+    d.add_master("Na+", 'P', {}, -1000.0, 1.0);
+    d.add_master("OH-", 'P', {}, -1000.0, -2.0);
+    d.add_master("NaOH", 'S', {"Na+", "OH-"});
+    CommandSeam seam;
+    MasterKind kind(d.db.masters);
+    MasterView view(d.db.masters, 1, master_kind);
+    RecordCommands cmd(kind, view);
+
+    seam.picks.push_back(2);
+    cmd.Show();
+    QCOMPARE(view.kind, 5);
+    // Another operation loads a primary master into the edit record.
+    d.db.masters.get_mst_record(0);
+    cmd.CalcSum(true);
+    cmd.CalcSum(false);
+    QCOMPARE(seam.texts("message"),
+             (std::vector<std::string>{"Calculated OPV = -1", "Calculated CHARGE = 2"}));
+    QCOMPARE(seam.of_kind("message").front().caption, std::string("NaOH"));
+
+    // A primary master shown: nothing at all, whatever the edit record holds.
+    seam.calls.clear();
+    seam.picks.push_back(0);
+    cmd.Show();
+    d.db.masters.get_mst_record(2);
+    cmd.CalcSum(true);
+    QVERIFY(seam.of_kind("message").empty());
+}
+
+// ---- saving a product species -------------------------------------------------
+
+void TestRecordCommands::newProductOverAStoredMineralIsRefused()
+{
+    Db d;
+    d.add_master("Na+");
+    d.add_pmg("Halite", K_MINERAL, {"Na+"});
+    CommandSeam seam;
+    PMGKind kind(d.db.products);
+    PMGView view(d.db.products, 2, pmg_kind);
+    RecordCommands cmd(kind, view);
+
+    seam.picks.push_back(0); // Product
+    cmd.New();
+    QCOMPARE(view.kind, int(K_PRODUCT));
+    view.type([](pmg_rec& r) { Db::fill_pmg(r, "Halite", K_PRODUCT, {"Na+"}); });
+    try {
+        cmd.Save();
+        QFAIL("saved over a mineral");
+    } catch (TError& e) {
+        QCOMPARE(std::string(e.context.CStr()), std::string("Halite"));
+        QCOMPARE(std::string(e.message.CStr()),
+                 std::string("A mineral of this name is stored in the database:\n"
+                             "the product species is not saved."));
+    }
+    QVERIFY(view.modified);
+    QCOMPARE(d.db.products.minerals.Count(), 1);
+    QCOMPARE(d.db.products.products.Count(), 0);
+    d.db.products.get_pmg_record(0);
+    QCOMPARE(d.db.products.edit_rec.kind, int(K_MINERAL));
+
+    // Asked to save before Next, the refusal stops Next too.
+    view.buffer.kind = K_PRODUCT;
+    view.kind = K_PRODUCT;
+    view.number = -1;
+    seam.answers.push_back(true);
+    cmd.Next();
+    QCOMPARE(view.number, -1);
+    QVERIFY(view.modified);
+    QCOMPARE(seam.of_kind("message").back().caption, std::string("Halite"));
+
+    // The same kind is rewritten in place.
+    view.type([](pmg_rec& r) {
+        Db::fill_pmg(r, "Halite", K_MINERAL, {"Na+"});
+        r.value(K_LGK25) = real_data_rec(1, 2.5);
+    });
+    view.kind = K_MINERAL;
+    QVERIFY(cmd.Save());
+    d.db.products.get_pmg_record(0);
+    QCOMPARE(d.db.products.edit_rec.value(K_LGK25).value, 2.5);
+}
+
+// ---- deleting -----------------------------------------------------------------
+
+void TestRecordCommands::masterDeleteSaysWhatGoesWithIt()
+{
+    Db d;
+    d.add_master("Na+");
+    d.add_master("Cl-");
+    d.add_pmg("NaCl", K_MINERAL, {"Na+", "Cl-"});
+    d.add_pmg("NaOH", K_PRODUCT, {"Na+"});
+    CommandSeam seam;
+    MasterKind kind(d.db.masters);
+    MasterView view(d.db.masters, 1, master_kind);
+    RecordCommands cmd(kind, view);
+
+    struct Case
+    {
+        int pick;
+        bool answer;
+        const char* question;
+        std::vector<std::string> left;
+    } cases[] = {
+        {1, false,
+         "Delete master species Cl-?\nThis also deletes the 1 product species, mineral or gas "
+         "record(s) whose reaction uses it.",
+         {"NaCl", "NaOH"}},
+        {0, true,
+         "Delete master species Na+?\nThis also deletes the 2 product species, mineral or gas "
+         "record(s) whose reaction uses it.",
+         {}},
+        {0, false, "Delete master species Cl-?", {}},
+    };
+    for (const Case& c : cases) {
+        seam.calls.clear();
+        seam.picks.push_back(c.pick);
+        cmd.Show();
+        seam.answers.push_back(c.answer);
+        cmd.Delete();
+        const auto asks = seam.of_kind("ask");
+        QCOMPARE(int(asks.size()), 1);
+        QCOMPARE(asks[0].caption, std::string("Delete command"));
+        QCOMPARE(asks[0].text, std::string(c.question));
+        QVERIFY(asks[0].default_no);
+        QCOMPARE(d.pmg_names(), c.left);
+    }
+    QCOMPARE(d.db.masters.record_count(), 1);
+    QCOMPARE(view.refreshes, 1);
+    QCOMPARE(view.infos, 1);
+
+    // A record that is not in the file.
+    view.type([](master_rec& r) { bounded_copy(r.NAME, NAME_LEN, "Gone"); });
+    try {
+        cmd.Delete();
+        QFAIL("deleted a record that does not exist");
+    } catch (TError& e) {
+        QCOMPARE(std::string(e.context.CStr()), std::string("Gone"));
+        QCOMPARE(std::string(e.message.CStr()), std::string("Record does not exist in the database"));
+    }
+}
+
+void TestRecordCommands::deleteWaitsForTheOtherEditors()
+{
+    Db d;
+    d.add_master("Na+");
+    d.add_pmg("NaOH", K_PRODUCT, {"Na+"});
+    CommandSeam seam;
+    MasterKind kind(d.db.masters);
+    MasterView view(d.db.masters, 1, master_kind);
+    RecordCommands cmd(kind, view);
+    seam.picks.push_back(0);
+    cmd.Show();
+
+    // Another editor's save was refused: nothing is deleted.
+    view.others_save = false;
+    seam.answers.push_back(true);
+    cmd.Delete();
+    QCOMPARE(view.others_asked, 1);
+    QCOMPARE(d.db.masters.record_count(), 1);
+    QCOMPARE(view.refreshes, 0);
+    seam.many_picks.push_back({0});
+    cmd.DeleteList();
+    QCOMPARE(view.others_asked, 2);
+    QCOMPARE(d.db.masters.record_count(), 1);
+
+    // Answered "no" to the delete question, nobody is asked.
+    view.others_save = true;
+    seam.answers.push_back(false);
+    cmd.Delete();
+    QCOMPARE(view.others_asked, 2);
+    seam.answers.push_back(true);
+    cmd.Delete();
+    QCOMPARE(view.others_asked, 3);
+    QCOMPARE(d.db.masters.record_count(), 0);
+    QCOMPARE(d.db.products.record_count(), 0);
+
+    // The element and product editors refresh only themselves and ask no one.
+    d.add_master("K+");
+    d.add_pmg("KOH", K_PRODUCT, {"K+"});
+    PMGKind pkind(d.db.products);
+    PMGView pview(d.db.products, 2, pmg_kind);
+    RecordCommands pcmd(pkind, pview);
+    seam.pmg_picks.push_back(0);
+    pcmd.Show();
+    seam.answers.push_back(true);
+    pcmd.Delete();
+    QCOMPARE(pview.others_asked, 0);
+    QCOMPARE(pview.refreshes, 0);
+    QCOMPARE(d.db.products.record_count(), 0);
+}
+
+void TestRecordCommands::deleteListTakesThePickersOrder()
+{
+    Db d;
+    d.add_master("M");
+    const char* names[] = {"P0", "M1", "P2", "G3", "M4", "P5", "G6"};
+    const int kinds[] = {K_PRODUCT, K_MINERAL, K_PRODUCT, K_GAS, K_MINERAL, K_PRODUCT, K_GAS};
+    for (int k = 0; k < 7; ++k)
+        d.add_pmg(names[k], kinds[k], {"M"});
+    CommandSeam seam;
+    PMGKind kind(d.db.products);
+    PMGView view(d.db.products, 2, pmg_kind);
+    RecordCommands cmd(kind, view);
+
+    // Picked in the picker's order: products, then minerals, then gases.
+    seam.many_picks.push_back({5, 2, 4, 1, 6});
+    for (bool a : {true, false, true, true, true})
+        seam.answers.push_back(a);
+    cmd.DeleteList();
+    QCOMPARE(seam.texts("ask"),
+             (std::vector<std::string>{"Delete product species P5?", "Delete product species P2?",
+                                       "Delete product species M4?", "Delete product species M1?",
+                                       "Delete product species G6?"}));
+    QCOMPARE(d.pmg_names(), (std::vector<std::string>{"P0", "P2", "G3"}));
+    QCOMPARE(seam.of_kind("refresh_pmg").size(), size_t(0)); // no editor exists yet
+    QCOMPARE(view.infos, 1);
+
+    // Nothing picked: no question, the counts are still refreshed.
+    seam.calls.clear();
+    cmd.DeleteList();
+    QVERIFY(seam.of_kind("ask").empty());
+    QCOMPARE(view.infos, 2);
+}
+
+// ---- moving through the file --------------------------------------------------
+
+void TestRecordCommands::nextAndPreviousAtTheEdges()
+{
+    Db d;
+    CommandSeam seam;
+    MasterKind kind(d.db.masters);
+    MasterView view(d.db.masters, 1, master_kind);
+    RecordCommands cmd(kind, view);
+
+    // An empty file: the file refuses the position.
+    for (auto step : {&RecordCommands::Next, &RecordCommands::Prev}) {
+        try {
+            (cmd.*step)();
+            QFAIL("moved in an empty file");
+        } catch (TError& e) {
+            QCOMPARE(std::string(e.context.CStr()), std::string("read_veld_file"));
+        }
+    }
+    d.add_master("A");
+    d.add_master("B");
+    d.add_master("C");
+    cmd.New();
+    QCOMPARE(view.number, -1);
+    cmd.Next(); // a new record leads to the first
+    QCOMPARE(view.number, 0);
+    cmd.Prev(); // the first stays
+    QCOMPARE(view.number, 0);
+    cmd.Next();
+    cmd.Next();
+    cmd.Next(); // the last stays
+    QCOMPARE(view.number, 2);
+    QCOMPARE(std::string(view.buffer.NAME), std::string("C"));
+    cmd.New();
+    try {
+        cmd.Prev();
+        QFAIL("Prev from a new record");
+    } catch (TError& e) {
+        QCOMPARE(std::string(e.message.CStr()), std::string("bad index"));
+    }
+    QCOMPARE(view.number, -1); // the window keeps what it showed
+}
+
+// ---- New ----------------------------------------------------------------------
+
+void TestRecordCommands::newAsksByKind_data()
+{
+    QTest::addColumn<int>("pick");        // kind picker: -1 cancelled
+    QTest::addColumn<bool>("hkf");        // answer to the HKF question
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<char>("flag");
+    QTest::addColumn<int>("questions");
+
+    QTest::newRow("product with HKF") << 0 << true << int(K_PRODUCT) << 'Y' << 1;
+    QTest::newRow("product without") << 0 << false << int(K_PRODUCT) << 'N' << 1;
+    QTest::newRow("mineral") << 1 << true << int(K_MINERAL) << 'N' << 0;
+    QTest::newRow("gas") << 2 << true << int(K_GAS) << 'N' << 0;
+    QTest::newRow("cancelled: a product") << -1 << true << int(K_PRODUCT) << 'Y' << 1;
+}
+
+void TestRecordCommands::newAsksByKind()
+{
+    QFETCH(int, pick);
+    QFETCH(bool, hkf);
+    QFETCH(int, kind);
+    QFETCH(char, flag);
+    QFETCH(int, questions);
+
+    Db d;
+    CommandSeam seam;
+    PMGKind pkind(d.db.products);
+    PMGView view(d.db.products, 2, pmg_kind);
+    RecordCommands cmd(pkind, view);
+    seam.picks.push_back(pick);
+    seam.answers.push_back(hkf);
+    cmd.New();
+    QCOMPARE(view.number, -1);
+    QCOMPARE(view.kind, kind);
+    QCOMPARE(view.buffer.HKF_FLAG, flag);
+    QCOMPARE(int(seam.of_kind("ask").size()), questions);
+    if (questions)
+        QCOMPARE(seam.of_kind("ask")[0].caption, std::string("Product"));
+    QCOMPARE(seam.of_kind("select")[0].caption, std::string("Please, Select type of new record"));
+    QCOMPARE(d.db.products.record_count(), 0);
+
+    // The master editor asks two questions, both captioned "Master".
+    seam.calls.clear();
+    MasterKind mkind(d.db.masters);
+    MasterView mview(d.db.masters, 1, master_kind);
+    RecordCommands mcmd(mkind, mview);
+    seam.answers.push_back(true);
+    seam.answers.push_back(hkf);
+    mcmd.New();
+    QCOMPARE(mview.kind, 5);
+    QCOMPARE(mview.buffer.HKF_FLAG, hkf ? 'Y' : 'N');
+    QCOMPARE(seam.texts("ask"), (std::vector<std::string>{"Creating Secondary master species?",
+                                                          "Use HKF EOS coefficients?"}));
+}
+
+// ---- Calculate, Erase, Check --------------------------------------------------
+
+void TestRecordCommands::calculateReportsByKind()
+{
+    Db d;
+    d.add_master("Na+", 'P', {}, -261880.0);
+    d.add_master("NaX", 'S', {"Na+"});
+    d.add_pmg("NaP", K_GAS, {"Na+"});
+    CommandSeam seam;
+    MasterKind kind(d.db.masters);
+    MasterView view(d.db.masters, 1, master_kind);
+    RecordCommands cmd(kind, view);
+
+    seam.picks.push_back(0);
+    cmd.Show();
+    cmd.Calc(); // a primary master: no box
+    QVERIFY(seam.of_kind("message").empty());
+    QCOMPARE(view.number, 0);
+
+    seam.picks.push_back(1);
+    cmd.Show();
+    cmd.Calc();
+    QCOMPARE(int(seam.of_kind("message").size()), 1);
+    QCOMPARE(seam.of_kind("message")[0].caption, std::string("NaX"));
+    QVERIFY(seam.of_kind("message")[0].text.find("calculate type # ") != std::string::npos);
+
+    seam.calls.clear();
+    PMGKind pkind(d.db.products);
+    PMGView pview(d.db.products, 2, pmg_kind);
+    RecordCommands pcmd(pkind, pview);
+    seam.pmg_picks.push_back(0);
+    pcmd.Show();
+    pcmd.Calc(); // every kind ends with the box, gases too
+    QCOMPARE(int(seam.of_kind("message").size()), 1);
+    QCOMPARE(seam.of_kind("message")[0].text,
+             std::string(c_format("Calculation performed using calculate type # %d",
+                                  d.db.products.calc_type)
+                             .CStr()));
+    // After a completion through the master file, its edit record is in the
+    // user's units too.
+    QVERIFY(user_units(d.db.masters.edit_units));
+}
+
+void TestRecordCommands::eraseAndCheck()
+{
+    Db d;
+    d.add_master("NaX", 'P');
+    CommandSeam seam;
+    MasterKind kind(d.db.masters);
+    MasterView view(d.db.masters, 1, master_kind);
+    RecordCommands cmd(kind, view);
+    seam.picks.push_back(0);
+    cmd.Show();
+
+    cmd.Check();
+    QCOMPARE(seam.of_kind("message").back().text,
+             std::string("VMaster check data\nData checks out OK"));
+
+    view.buffer.value(K_HF) = real_data_rec(2, 7.0);
+    seam.answers.push_back(true); // only calculated values
+    cmd.Erase();
+    QCOMPARE(view.buffer.value(K_HF).status, 0);
+    QCOMPARE(view.buffer.value(K_GF).value, -1.0);
+    seam.answers.push_back(false); // everything
+    cmd.Erase();
+    QCOMPARE(view.buffer.NAME[0], '\0');
+    QCOMPARE(view.buffer.value(K_GF).status, 0);
+    QCOMPARE(view.number, 0); // under the current index
+    QCOMPARE(seam.of_kind("ask").back().caption, std::string("ERASE command"));
+
+    // Element editor: Check always passes.
+    ElementKind ekind(d.db.elements);
+    TestView<TElement> eview(d.db.elements, 0, [](const element_rec&) { return 0; });
+    RecordCommands ecmd(ekind, eview);
+    ecmd.New();
+    QVERIFY(ecmd.Save()); // an element with an empty name is appended
+    QCOMPARE(d.db.elements.record_count(), 1);
+    ecmd.Check();
+    QCOMPARE(seam.of_kind("message").back().text,
+             std::string("Element check data\nData checks out OK"));
+}
+
+QTEST_MAIN(TestRecordCommands)
+#include "test_recordcommands.moc"
