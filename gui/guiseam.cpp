@@ -4,6 +4,7 @@
 #include "dialogs.h"
 #include "output/formatdialog.h"
 #include "selectdialog.h"
+#include "selectpmgdialog.h"
 #include "unitdialog.h"
 
 GuiSeam::GuiSeam() = default;
@@ -137,6 +138,24 @@ void GuiSeam::show_pmg_editor(PMGDialog*&, TPMGdata*, QWidget* parent)
 {
     window_not_available(parent, "EDIT NON MASTER",
                          "The product species, mineral and gas editor");
+}
+
+int GuiSeam::select_pmg(SelectPMGDialog*& picker, TPMGdata* file, QWidget* parent,
+                        const char* prompt, int current)
+{
+    stop_if_ending();
+    const int chosen = run_select_pmg(picker, file, parent, prompt, current);
+    stop_if_ending();
+    return chosen;
+}
+
+TCIntArray GuiSeam::select_pmg_many(SelectPMGDialog*& picker, TPMGdata* file, QWidget* parent,
+                                    const char* prompt)
+{
+    stop_if_ending();
+    const TCIntArray chosen = run_select_pmg_many(picker, file, parent, prompt);
+    stop_if_ending();
+    return chosen;
 }
 
 void GuiSeam::show_dbase_dialog(DBaseDialog*& dialog, TDataBase* base, QWidget* parent)

@@ -44,6 +44,10 @@ public:
     void show_mst_editor(MstDialog*& editor, TMaster* file, QWidget* parent) override;
     void show_elm_editor(ElmDialog*& editor, TElement* file, QWidget* parent) override;
     void show_pmg_editor(PMGDialog*& editor, TPMGdata* file, QWidget* parent) override;
+    int select_pmg(SelectPMGDialog*& picker, TPMGdata* file, QWidget* parent, const char* prompt,
+                   int current) override;
+    TCIntArray select_pmg_many(SelectPMGDialog*& picker, TPMGdata* file, QWidget* parent,
+                               const char* prompt) override;
 
     // ---- database manager ----
     void show_dbase_dialog(DBaseDialog*& dialog, TDataBase* base, QWidget* parent) override;

@@ -12,6 +12,7 @@
 #include "check.h"
 #include "cnum.h"
 #include "database.h"
+#include "editor_test_db.h"
 #include "keywords.h"
 #include "recordcommands.h"
 #include "recordkinds.h"
@@ -120,73 +121,6 @@ int pmg_kind(const pmg_rec& r)
 using MasterView = TestView<TMaster>;
 using PMGView = TestView<TPMGdata>;
 
-// A fresh database in a temporary folder for each test.
-struct Db
-{
-    QTemporaryDir dir;
-    TDataBase db;
-    Db()
-    {
-        global_units.set_units(true, true);
-        db.create_database(nullptr, (dir.path() + "/db").toLocal8Bit().constData());
-    }
-    ~Db() { global_units.set_units(true, true); }
-
-    // A master species: CHARGE entered, GF in joules as stored.
-    void add_master(const char* name, char ps = 'P', std::vector<const char*> terms = {},
-                    double gf = -1000.0, double opv = 0.0)
-    {
-        TMaster& m = db.masters;
-        m.clear_mst_record(false);
-        bounded_copy(m.edit_rec.NAME, NAME_LEN, name);
-        m.edit_rec.PS_FLAG = ps;
-        m.edit_rec.value(K_CHARGE) = real_data_rec(1, 1.0);
-        m.edit_rec.value(K_OPV) = real_data_rec(1, opv);
-        m.edit_rec.value(K_GF) = real_data_rec(1, gf);
-        m.edit_rec.STOICH.count = short(terms.size());
-        for (size_t k = 0; k < terms.size(); ++k) {
-            m.edit_rec.STOICH.coef[k] = 1.0;
-            bounded_copy(m.edit_rec.STOICH.name[k], NAME_LEN, terms[k]);
-        }
-        m.add_mst_record();
-    }
-    // A product (2), mineral (3) or gas (4) that passes the check.
-    void add_pmg(const char* name, int kind, std::vector<const char*> terms)
-    {
-        fill_pmg(db.products.edit_rec, name, kind, terms);
-        db.products.add_pmg_record();
-    }
-    static void fill_pmg(pmg_rec& r, const char* name, int kind, std::vector<const char*> terms)
-    {
-        r.reset();
-        bounded_copy(r.NAME, NAME_LEN, name);
-        r.kind = kind;
-        r.value(K_CHARGE) = real_data_rec(1, 0.0);
-        r.value(K_LGK25) = real_data_rec(1, 1.5);
-        r.STOICH.count = short(terms.size());
-        for (size_t k = 0; k < terms.size(); ++k) {
-            r.STOICH.coef[k] = 1.0;
-            bounded_copy(r.STOICH.name[k], NAME_LEN, terms[k]);
-        }
-    }
-    std::vector<std::string> pmg_names() const
-    {
-        std::vector<std::string> out;
-        for (int k = 0; k < db.products.names.Count(); ++k)
-            out.push_back(db.products.names[k].CStr());
-        return out;
-    }
-    // The stored record at index, as the file holds it.
-    master_rec stored_master(int index)
-    {
-        master_rec keep = db.masters.edit_rec;
-        db.masters.get_mst_record(index);
-        master_rec out = db.masters.edit_rec;
-        db.masters.edit_rec = keep;
-        return out;
-    }
-};
-
 bool user_units(int edit_units)
 {
     return edit_units == TMaster::units_code(global_units);
@@ -213,6 +147,7 @@ private Q_SLOTS:
     void newAsksByKind();
     void calculateReportsByKind();
     void eraseAndCheck();
+    void helpPageExamplesHold();
 };
 
 // ---- the ask-to-save step -----------------------------------------------------
@@ -738,6 +673,123 @@ void TestRecordCommands::eraseAndCheck()
     ecmd.Check();
     QCOMPARE(seam.of_kind("message").back().text,
              std::string("Element check data\nData checks out OK"));
+}
+
+// ---- the worked examples of the help pages ------------------------------------
+
+namespace {
+
+std::string page(const char* name)
+{
+    QFile f(QStringLiteral("doc/html/") + QString::fromLatin1(name));
+    if (!f.open(QIODevice::ReadOnly))
+        return std::string();
+    return f.readAll().toStdString();
+}
+
+std::string rounded(double v, int decimals)
+{
+    return c_format("%.*f", decimals, v).CStr();
+}
+
+} // namespace
+
+void TestRecordCommands::helpPageExamplesHold()
+{
+    Db d;
+    CommandSeam seam;
+    MasterKind kind(d.db.masters);
+    MasterView view(d.db.masters, 1, master_kind);
+    RecordCommands cmd(kind, view);
+
+    // Elements Ca, O and H.
+    ElementKind ekind(d.db.elements);
+    TestView<TElement> eview(d.db.elements, 0, [](const element_rec&) { return 0; });
+    RecordCommands ecmd(ekind, eview);
+    struct Elm
+    {
+        const char* name;
+        const char* symbol;
+        double no, mass, valence;
+    } elements[] = {{"Calcium", "Ca", 20, 40.078, 2}, {"Oxygen", "O", 8, 15.999, -2},
+                    {"Hydrogen", "H", 1, 1.008, 1}};
+    for (const Elm& e : elements) {
+        ecmd.New();
+        eview.type([&](element_rec& r) {
+            bounded_copy(r.NAME, NAME_LEN, e.name);
+            bounded_copy(r.SYMBOL, SYMBOL_LEN, e.symbol);
+            *r.value(K_ATOMIC_NO) = real_data_rec(1, e.no);
+            *r.value(K_ATOMIC_MASS) = real_data_rec(1, e.mass);
+            *r.value(K_VALENCE) = real_data_rec(1, e.valence);
+        });
+        QVERIFY(ecmd.Save());
+    }
+
+    // The three primary masters, typed in kJ.
+    struct Mst
+    {
+        const char* name;
+        double charge, gf, hf;
+    } masters[] = {{"Ca+2", 2, -552.8, -543.0}, {"H2O", 0, -237.18, -285.83}, {"H+", 1, 0, 0}};
+    for (const Mst& m : masters) {
+        seam.answers.push_back(false);
+        seam.answers.push_back(false);
+        cmd.New();
+        view.type([&](master_rec& r) {
+            bounded_copy(r.NAME, NAME_LEN, m.name);
+            r.value(K_CHARGE) = real_data_rec(1, m.charge);
+            r.value(K_GF) = real_data_rec(1, m.gf);
+            r.value(K_HF) = real_data_rec(1, m.hf);
+        });
+        cmd.Calc();
+        if (std::strcmp(m.name, "Ca+2") == 0) {
+            QCOMPARE(view.buffer.value(K_SF).status, 2);
+            QCOMPARE(rounded(view.buffer.value(K_SF).value, 2), std::string("32.87"));
+        }
+        QVERIFY(cmd.Save());
+    }
+    QCOMPARE(d.db.masters.record_count(), 3);
+
+    // The product species CaOH+ from LGK25 alone.
+    PMGKind pkind(d.db.products);
+    PMGView pview(d.db.products, 2, pmg_kind);
+    RecordCommands pcmd(pkind, pview);
+    seam.picks.push_back(0);
+    seam.answers.push_back(false);
+    pcmd.New();
+    pview.type([](pmg_rec& r) {
+        bounded_copy(r.NAME, NAME_LEN, "CaOH+");
+        bounded_copy(r.COMPOSITION, FORMULA_LEN, "CaOH+");
+        r.value(K_CHARGE) = real_data_rec(1, 1);
+        r.value(K_LGK25) = real_data_rec(1, -12.78);
+        r.STOICH.count = 3;
+        const char* names[] = {"Ca+2", "H2O", "H+"};
+        const double coef[] = {1, 1, -1};
+        for (int k = 0; k < 3; ++k) {
+            bounded_copy(r.STOICH.name[k], NAME_LEN, names[k]);
+            r.STOICH.coef[k] = coef[k];
+        }
+    });
+    seam.calls.clear();
+    pcmd.Calc();
+    QCOMPARE(d.db.products.calc_type, 18);
+    QCOMPARE(seam.of_kind("message").back().text,
+             std::string("Calculation performed using calculate type # 18"));
+    QCOMPARE(rounded(pview.buffer.value(K_DGR).value, 2), std::string("72.95"));
+    QCOMPARE(rounded(pview.buffer.value(K_GF).value, 2), std::string("-717.03"));
+    QCOMPARE(pview.buffer.value(K_GF).status, 2);
+    QCOMPARE(rounded(pview.buffer.value(K_GFW).value, 3), std::string("57.085"));
+    QCOMPARE(pview.buffer.value(K_CHARGE).value, 1.0);
+
+    // The pages say the same numbers.
+    const std::string mastersp = page("mastersp.html");
+    const std::string productsp = page("productsp.html");
+    const std::string elements_page = page("elements.html");
+    QVERIFY(mastersp.find("<b>32.87</b>") != std::string::npos);
+    QVERIFY(productsp.find("<b>72.95</b>") != std::string::npos);
+    QVERIFY(productsp.find("<b>-717.03</b>") != std::string::npos);
+    QVERIFY(productsp.find("calculate type # 18") != std::string::npos);
+    QVERIFY(elements_page.find("<b>57.085</b>") != std::string::npos);
 }
 
 QTEST_MAIN(TestRecordCommands)
