@@ -121,6 +121,7 @@ void TestSelectPMGDialog::multipleChoiceInListOrder()
     d.add_pmg("CO2(g)", K_GAS, {"M"});      // 1
     d.add_pmg("HCO3-", K_PRODUCT, {"M"});   // 2
 
+    QWidget owner; // the picker goes with its parent
     SelectPMGDialog* picker = nullptr;
     // The first entry starts selected; add the gas.
     when_modal([](QWidget* w) {
@@ -130,7 +131,7 @@ void TestSelectPMGDialog::multipleChoiceInListOrder()
         list->item(2)->setSelected(true);
         click(w, "PushButton_1");
     });
-    QCOMPARE(to_vector(run_select_pmg_many(picker, &d.db.products, nullptr,
+    QCOMPARE(to_vector(run_select_pmg_many(picker, &d.db.products, &owner,
                                            "Please, select records to be deleted")),
              (std::vector<int>{2, 1}));
     QCOMPARE(picker->windowTitle(), QStringLiteral("Please, select records to be deleted"));
@@ -162,9 +163,10 @@ void TestSelectPMGDialog::emptyAndCancelledGiveNothing()
     d.add_master("M");
     d.add_pmg("HCO3-", K_PRODUCT, {"M"});
 
+    QWidget owner;
     SelectPMGDialog* picker = nullptr;
     when_modal([](QWidget* w) { click(w, "PushButton_4"); });
-    QCOMPARE(run_select_pmg(picker, &d.db.products, nullptr, "p", 0), -1);
+    QCOMPARE(run_select_pmg(picker, &d.db.products, &owner, "p", 0), -1);
     when_modal([](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); });
     QCOMPARE(run_select_pmg_many(picker, &d.db.products, nullptr, "p").Count(), 0);
 
