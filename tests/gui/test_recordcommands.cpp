@@ -668,7 +668,8 @@ void TestRecordCommands::eraseAndCheck()
     TestView<TElement> eview(d.db.elements, 0, [](const element_rec&) { return 0; });
     RecordCommands ecmd(ekind, eview);
     ecmd.New();
-    QVERIFY(ecmd.Save()); // an element with an empty name is appended
+    eview.type([](element_rec& r) { bounded_copy(r.NAME, NAME_LEN, "Sodium"); });
+    QVERIFY(ecmd.Save());
     QCOMPARE(d.db.elements.record_count(), 1);
     ecmd.Check();
     QCOMPARE(seam.of_kind("message").back().text,
