@@ -14,6 +14,7 @@
 #include "database.h"
 #include "dialogs.h"
 #include "keywords.h"
+#include "recordeditor.h"
 #include "terror.h"
 #include "units.h"
 #include "veldrix.h"
@@ -243,6 +244,8 @@ void DBaseDialog::CmNewDatabase()
         gstring name;
         if (!save_file_dialog(this, name, "Please, type new database file name"))
             return;
+        if (!ask_save_record_editors(*database))
+            return;
         // A name picked from the file list names one of the four files.
         const gstring base = database_base_path(name.CStr());
         const DatabaseState before(*database);
@@ -269,6 +272,8 @@ void DBaseDialog::CmOpenDatabase()
         gstring name;
         if (!open_file_dialog(this, name, "Please, select database file name"))
             return;
+        if (!ask_save_record_editors(*database))
+            return;
         const gstring base = database_base_path(name.CStr());
         const DatabaseState before(*database);
         try {
@@ -292,17 +297,22 @@ void DBaseDialog::CmReadBackup()
         gstring name;
         if (!open_file_dialog(this, name, "Please, select backup format file name"))
             return;
+        if (!ask_save_record_editors(*database))
+            return;
         backup_result result;
         try {
             UnitsGuard units;
             result = read_backup(*database, this, name.CStr());
         } catch (TError&) {
             // The units are back already; the records read before the
-            // failure stay in the database, so show their counts.
+            // failure stay in the database, so show their counts. The
+            // reader has emptied the edit records: the editors show that.
+            database->refresh_dialogs();
             main_window->UpdateInfo();
             UpdateInfo();
             throw;
         }
+        database->refresh_dialogs();
         main_window->UpdateInfo();
         UpdateInfo();
         // The whole list of skipped records, which the box itself shortens,

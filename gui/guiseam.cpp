@@ -2,6 +2,10 @@
 
 #include "dbasedialog.h"
 #include "dialogs.h"
+#include "elmdialog.h"
+#include "mstdialog.h"
+#include "pmgdialog.h"
+#include "recordeditor.h"
 #include "output/formatdialog.h"
 #include "selectdialog.h"
 #include "selectpmgdialog.h"
@@ -115,29 +119,36 @@ void GuiSeam::make_select_dialog(SelectDialog*& dialog, QWidget* parent)
         dialog = new SelectDialog(parent);
 }
 
-// ---- windows of later versions -----------------------------------------
+// ---- record editors ------------------------------------------------------
 
-void window_not_available(QWidget* parent, const char* context, const char* window)
+void GuiSeam::show_mst_editor(MstDialog*& editor, TMaster* file, QWidget* parent)
 {
-    gstring text = window;
-    text += " is not available in this version.";
-    ::message_box(parent, gstring(context), text, 0);
+    show_master_editor(editor, file, parent);
 }
 
-void GuiSeam::show_mst_editor(MstDialog*&, TMaster*, QWidget* parent)
+void GuiSeam::show_elm_editor(ElmDialog*& editor, TElement* file, QWidget* parent)
 {
-    window_not_available(parent, "EDIT MASTER", "The master species editor");
+    show_element_editor(editor, file, parent);
 }
 
-void GuiSeam::show_elm_editor(ElmDialog*&, TElement*, QWidget* parent)
+void GuiSeam::show_pmg_editor(PMGDialog*& editor, TPMGdata* file, QWidget* parent)
 {
-    window_not_available(parent, "EDIT ELEMENT", "The element editor");
+    show_pmg_editor_window(editor, file, parent);
 }
 
-void GuiSeam::show_pmg_editor(PMGDialog*&, TPMGdata*, QWidget* parent)
+void GuiSeam::refresh_mst_editor(MstDialog* editor)
 {
-    window_not_available(parent, "EDIT NON MASTER",
-                         "The product species, mineral and gas editor");
+    refresh_record_editor(editor);
+}
+
+void GuiSeam::refresh_elm_editor(ElmDialog* editor)
+{
+    refresh_record_editor(editor);
+}
+
+void GuiSeam::refresh_pmg_editor(PMGDialog* editor)
+{
+    refresh_record_editor(editor);
 }
 
 int GuiSeam::select_pmg(SelectPMGDialog*& picker, TPMGdata* file, QWidget* parent,

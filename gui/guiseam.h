@@ -44,6 +44,9 @@ public:
     void show_mst_editor(MstDialog*& editor, TMaster* file, QWidget* parent) override;
     void show_elm_editor(ElmDialog*& editor, TElement* file, QWidget* parent) override;
     void show_pmg_editor(PMGDialog*& editor, TPMGdata* file, QWidget* parent) override;
+    void refresh_mst_editor(MstDialog* editor) override;
+    void refresh_elm_editor(ElmDialog* editor) override;
+    void refresh_pmg_editor(PMGDialog* editor) override;
     int select_pmg(SelectPMGDialog*& picker, TPMGdata* file, QWidget* parent, const char* prompt,
                    int current) override;
     TCIntArray select_pmg_many(SelectPMGDialog*& picker, TPMGdata* file, QWidget* parent,
@@ -61,9 +64,5 @@ private:
     // Throws RunEnding when the boxes are stopped.
     void stop_if_ending() const;
 };
-
-// Says in an information box that a window of the program is not built in
-// this version; caption the command's context.
-void window_not_available(QWidget* parent, const char* context, const char* window);
 
 #endif

@@ -9,6 +9,7 @@
 #include "dialogs.h"
 #include "helpwin.h"
 #include "maindialog.h"
+#include "recordeditor.h"
 #include "resources.h"
 #include "terror.h"
 #include "typeinfo.h"
@@ -44,6 +45,14 @@ TVeldrix::~TVeldrix()
 
 void TVeldrix::closeEvent(QCloseEvent* event)
 {
+    // Unsaved edits are offered for saving first; a save that did not
+    // happen keeps the program open.
+    bool go_on = true;
+    run_command(this, [&] { go_on = ask_save_record_editors(database); });
+    if (!go_on) {
+        event->ignore();
+        return;
+    }
     database.close_database(this);
     QMainWindow::closeEvent(event);
 }
@@ -56,6 +65,9 @@ void TVeldrix::CmExit()
 void TVeldrix::CmSetUnits(QWidget* requester)
 {
     run_command(requester ? requester : this, [this] {
+        // The editors save in the units their values were typed in.
+        if (!ask_save_record_editors(database))
+            return;
         // Only new units change what the editors show; a cancelled dialog
         // leaves their unsaved edits alone.
         if (global_units.edit_units())

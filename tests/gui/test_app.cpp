@@ -80,7 +80,7 @@ private Q_SLOTS:
     void realQuestionsThroughTheSeam();
     void unitsDialogThroughTheSeam();
     void pickersThroughTheSeam();
-    void windowsStillToComeSaySo();
+    void everyWindowOpensWithoutABox();
 };
 
 void TestApp::cleanup()
@@ -368,20 +368,11 @@ void TestApp::pickersThroughTheSeam()
     QCOMPARE(select_many(picker, names, "Select").Count(), 2);
 }
 
-void TestApp::windowsStillToComeSaySo()
+void TestApp::everyWindowOpensWithoutABox()
 {
     TVeldrix main;
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    QStringList seen;
-    auto answer = [&]() {
-        when_modal([&](QWidget* w) {
-            QMessageBox* box = qobject_cast<QMessageBox*>(w);
-            QVERIFY(box);
-            seen << box->windowTitle() + " / " + box->text();
-            box->button(QMessageBox::Ok)->click();
-        });
-    };
     // The database manager is there: it opens without a box.
     main.database_command();
     QVERIFY(main.DataBase().manager);
@@ -393,13 +384,12 @@ void TestApp::windowsStillToComeSaySo()
     FormatDialog* output = main.findChild<FormatDialog*>();
     QVERIFY(output);
     QVERIFY(output->isVisible());
-    answer();
+    // The record editors are there too: they open without a box.
     main.CmEditElm();
-    answer();
     main.CmEditMst();
-    QCOMPARE(seen, (QStringList{
-        QStringLiteral("EDIT ELEMENT / The element editor is not available in this version."),
-        QStringLiteral("EDIT MASTER / The master species editor is not available in this version.")}));
+    QVERIFY(main.DataBase().elements.editor);
+    QVERIFY(main.DataBase().masters.editor);
+    QVERIFY(!QApplication::activeModalWidget());
     main.close();
 }
 

@@ -1,0 +1,815 @@
+// The master species, element and product species editors as windows:
+// opened from the main window, driven through their menus and tool buttons
+// with scripted answers, the ask-to-save step before windows close and
+// before the commands that empty them, and a user's whole day.
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QToolBar>
+#include <QtTest>
+
+#include <cstring>
+#include <deque>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "backup.h"
+#include "cnum.h"
+#include "dbasedialog.h"
+#include "dialogs.h"
+#include "editor_test_db.h"
+#include "editwindow.h"
+#include "elmdialog.h"
+#include "fieldedit.h"
+#include "gui_test_seam.h"
+#include "gui_test_util.h"
+#include "helpwin.h"
+#include "mstdialog.h"
+#include "pmgdialog.h"
+#include "recordeditor.h"
+#include "units.h"
+#include "veldrix.h"
+
+namespace {
+
+// The real editors and the real database manager; answers, picks and file
+// names from queues.
+class EditorsSeam : public GuiTestSeam
+{
+public:
+    std::deque<int> pmg_picks;
+    std::deque<std::string> files; // file dialogs; cancelled when empty
+    std::vector<QWidget*> parents;  // the parent of every question and box
+
+    bool ask_yes_no(const gstring& caption, const gstring& text) override
+    {
+        parents.push_back(dialog_parent());
+        return GuiTestSeam::ask_yes_no(caption, text);
+    }
+    bool ask_yes_no_default_no(const gstring& caption, const gstring& text) override
+    {
+        parents.push_back(dialog_parent());
+        return GuiTestSeam::ask_yes_no_default_no(caption, text);
+    }
+    void message_box(const gstring& caption, const gstring& text, int kind) override
+    {
+        parents.push_back(dialog_parent());
+        GuiTestSeam::message_box(caption, text, kind);
+    }
+    void show_mst_editor(MstDialog*& editor, TMaster* file, QWidget* parent) override
+    {
+        show_master_editor(editor, file, parent);
+    }
+    void show_elm_editor(ElmDialog*& editor, TElement* file, QWidget* parent) override
+    {
+        show_element_editor(editor, file, parent);
+    }
+    void show_pmg_editor(PMGDialog*& editor, TPMGdata* file, QWidget* parent) override
+    {
+        show_pmg_editor_window(editor, file, parent);
+    }
+    void refresh_mst_editor(MstDialog* editor) override
+    {
+        record("refresh_mst", gstring(), gstring());
+        refresh_record_editor(editor);
+    }
+    void refresh_elm_editor(ElmDialog* editor) override
+    {
+        record("refresh_elm", gstring(), gstring());
+        refresh_record_editor(editor);
+    }
+    void refresh_pmg_editor(PMGDialog* editor) override
+    {
+        record("refresh_pmg", gstring(), gstring());
+        refresh_record_editor(editor);
+    }
+    int select_pmg(SelectPMGDialog*&, TPMGdata*, QWidget*, const char* prompt, int) override
+    {
+        record("select_pmg", gstring(prompt), gstring());
+        return pop(pmg_picks, -1);
+    }
+    void show_dbase_dialog(DBaseDialog*& dialog, TDataBase* base, QWidget* parent) override
+    {
+        show_database_manager(dialog, base, parent);
+    }
+    bool open_file_dialog(QWidget*, gstring& name, const char*) override { return file(name); }
+    bool save_file_dialog(QWidget*, gstring& name, const char*) override { return file(name); }
+
+    std::vector<std::string> texts(const std::string& kind) const
+    {
+        std::vector<std::string> out;
+        for (const Call& c : of_kind(kind))
+            out.push_back(c.text);
+        return out;
+    }
+
+private:
+    bool file(gstring& name)
+    {
+        if (files.empty()) {
+            name = "";
+            return false;
+        }
+        name = files.front().c_str();
+        files.pop_front();
+        return true;
+    }
+};
+
+QAction* menu_action(QMainWindow* w, const QString& menu, const QString& entry)
+{
+    for (QAction* m : w->menuBar()->actions())
+        if (m->text() == menu && m->menu())
+            for (QAction* a : m->menu()->actions())
+                if (a->text() == entry)
+                    return a;
+    return nullptr;
+}
+
+QStringList menu_entries(QMainWindow* w, const QString& menu)
+{
+    QStringList out;
+    for (QAction* m : w->menuBar()->actions())
+        if (m->text() == menu && m->menu())
+            for (QAction* a : m->menu()->actions())
+                out << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    return out;
+}
+
+QStringList menu_titles(QMainWindow* w)
+{
+    QStringList out;
+    for (QAction* m : w->menuBar()->actions())
+        out << m->text();
+    return out;
+}
+
+void trigger(QMainWindow* w, const char* menu, const char* entry)
+{
+    QAction* a = menu_action(w, QString::fromLatin1(menu), QString::fromLatin1(entry));
+    QVERIFY2(a, entry);
+    a->trigger();
+}
+
+void tool(EditDialog* w, const char* name)
+{
+    for (QAction* a : w->ToolBar()->actions())
+        if (a->objectName() == QLatin1String(name)) {
+            a->trigger();
+            return;
+        }
+    QFAIL(name);
+}
+
+// Types text into the value field of a data id (the field must be shown).
+void type_value(RecordEditor* e, int id, const char* text)
+{
+    RecLineEdit* field = e->Window()->ValueEdit(id);
+    QVERIFY2(field, qPrintable(QString::number(id)));
+    field->setText(QString::fromLatin1(text));
+}
+
+QString value_text(RecordEditor* e, int id)
+{
+    RecLineEdit* field = e->Window()->ValueEdit(id);
+    return field ? field->text() : QStringLiteral("(hidden)");
+}
+
+void save_png(QWidget* w, const char* name)
+{
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QVERIFY(w->grab().save(QStringLiteral(VELDRIX_TEST_OUTPUT_DIR "/") + QLatin1String(name)));
+}
+
+std::string backup_text()
+{
+    return "UNITS JOULES KILO\n"
+           "ELEMENT Calcium SYMBOL Ca ATOMIC_NO 20 ATOMIC_MASS 40.078 VALENCE 2 ENDDATA\n"
+           "ELEMENT Oxygen SYMBOL O ATOMIC_NO 8 ATOMIC_MASS 15.999 VALENCE -2 ENDDATA\n"
+           "ELEMENT Hydrogen SYMBOL H ATOMIC_NO 1 ATOMIC_MASS 1.008 VALENCE 1 ENDDATA\n"
+           "MASTER Ca+2 PS_FLAG P CHARGE 2 GF -552.8 HF -543.0 ENDDATA\n"
+           "MASTER H2O PS_FLAG P CHARGE 0 GF -237.18 HF -285.83 ENDDATA\n"
+           "MASTER H+ PS_FLAG P CHARGE 1 GF 0 HF 0 ENDDATA\n"
+           "PRODUCT CaOH+ CHARGE 1 LGK25 -12.78 STOICH 1 Ca+2 1 H2O -1 H+ ENDST ENDDATA\n"
+           "MINERAL Portlandite LGK25 22.8 STOICH 1 Ca+2 2 H2O -2 H+ ENDST ENDDATA\n"
+           "GAS H2O(g) LGK25 1.5 STOICH 1 H2O ENDST ENDDATA\n"
+           "ENDDATA\n";
+}
+
+} // namespace
+
+class TestRecordEditors : public QObject
+{
+    Q_OBJECT
+
+private:
+    EditorsSeam* seam = nullptr;
+    TVeldrix* main = nullptr;
+    QTemporaryDir dir;
+
+    TDataBase& db() { return main->DataBase(); }
+    MstDialog* mst() { return db().masters.editor; }
+    ElmDialog* elm() { return db().elements.editor; }
+    PMGDialog* pmg() { return db().products.editor; }
+
+    // A fresh main window on a fresh database filled from the backup.
+    void fresh(const char* name)
+    {
+        delete main;
+        main = new TVeldrix;
+        const std::string base = dir.filePath(QString::fromLatin1(name)).toStdString();
+        QVERIFY(db().create_database(nullptr, base.c_str()));
+        const std::string path = base + ".txt";
+        {
+            std::ofstream out(path);
+            out << backup_text();
+        }
+        read_backup(db(), nullptr, path.c_str());
+        global_units.set_units(true, true);
+        seam->calls.clear();
+        seam->parents.clear();
+    }
+    // The three editors, opened from the main window on their first record.
+    void open_editors()
+    {
+        seam->picks.push_back(0);
+        main->CmEditMst();
+        seam->picks.push_back(0);
+        main->CmEditElm();
+        seam->pmg_picks.push_back(0);
+        main->CmEditPMG();
+        QVERIFY(mst() && elm() && pmg());
+        seam->calls.clear();
+        seam->parents.clear();
+    }
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+
+    void mainWindowOpensTheRealEditors();
+    void menusOfEachEditor();
+    void pngOfEachLayout();
+    void masterCommandsThroughTheWindow();
+    void elementCommandsThroughTheWindow();
+    void productCommandsThroughTheWindow();
+    void closingAsksToSaveAndStaysOpenWhenTheSaveFails();
+    void deletionInTheMasterEditorAsksTheOthersFirst();
+    void mainWindowAndDatabaseCommandsAskFirst();
+    void unitsKeepEveryEditorInItsUnits();
+    void helpEntries();
+    void usersDay();
+};
+
+void TestRecordEditors::initTestCase()
+{
+    QVERIFY(dir.isValid());
+    seam = new EditorsSeam;
+}
+
+void TestRecordEditors::cleanupTestCase()
+{
+    delete main;
+    main = nullptr;
+    delete seam;
+    seam = nullptr;
+}
+
+void TestRecordEditors::init()
+{
+    global_units.set_units(true, true);
+    seam->calls.clear();
+    seam->parents.clear();
+    seam->answers.clear();
+    seam->picks.clear();
+    seam->pmg_picks.clear();
+    seam->many_picks.clear();
+}
+
+// ---- opening ------------------------------------------------------------------
+
+void TestRecordEditors::mainWindowOpensTheRealEditors()
+{
+    fresh("open");
+    // A cancelled pick opens the editor on the (cleared) edit record.
+    main->CmEditMst();
+    QVERIFY(mst());
+    QVERIFY(mst()->isVisible());
+    QCOMPARE(mst()->windowTitle(), QStringLiteral("VELDRIX: Master Species in DataBase open"));
+    QVERIFY(seam->of_kind("message").empty()); // no "not available" box
+    MstDialog* first = mst();
+    mst()->hide();
+    seam->picks.push_back(1);
+    main->CmEditMst();
+    QCOMPARE(mst(), first);
+    QVERIFY(mst()->isVisible());
+    QCOMPARE(mst()->Window()->NameEdit()->text(), QStringLiteral("H2O"));
+    QCOMPARE(value_text(mst(), K_GF), QStringLiteral("-237.18"));
+
+    seam->picks.push_back(2);
+    main->CmEditElm();
+    QCOMPARE(elm()->windowTitle(), QStringLiteral("VELDRIX: Elements in DataBase open"));
+    QCOMPARE(elm()->Window()->SymbolEdit()->text(), QStringLiteral("H"));
+
+    seam->pmg_picks.push_back(1);
+    main->CmEditPMG();
+    QCOMPARE(pmg()->windowTitle(), QStringLiteral("VELDRIX: Minerals in DataBase open"));
+    QCOMPARE(pmg()->Window()->NameEdit()->text(), QStringLiteral("Portlandite"));
+    QCOMPARE(seam->of_kind("select_pmg")[0].caption,
+             std::string("Please, Select Non-Master Species name"));
+}
+
+void TestRecordEditors::menusOfEachEditor()
+{
+    fresh("menus");
+    open_editors();
+    const QStringList titles{"&Record", "Record &List", "&Calculate", "&Help"};
+    QCOMPARE(menu_titles(mst()), titles);
+    QCOMPARE(menu_titles(elm()), titles);
+    QCOMPARE(menu_titles(pmg()), titles);
+    const QStringList with_sums{"&Calculate Thermo", "Calculate &OPV", "Calculate &CHARGE", "-",
+                                "C&heck", "-", "&Erase"};
+    QCOMPARE(menu_entries(mst(), "&Calculate"), with_sums);
+    QCOMPARE(menu_entries(pmg(), "&Calculate"), with_sums);
+    QCOMPARE(menu_entries(elm(), "&Calculate"),
+             (QStringList{"&Calculate Thermo", "-", "C&heck", "-", "&Erase"}));
+    QCOMPARE(menu_entries(mst(), "&Help"),
+             (QStringList{"&MasterSp", "&Keywords", "&Index", "&Factors"}));
+    QCOMPARE(menu_entries(elm(), "&Help")[0], QStringLiteral("&Elements"));
+    QCOMPARE(menu_entries(pmg(), "&Help")[0], QStringLiteral("&ProductSp"));
+    QCOMPARE(menu_action(mst(), "&Calculate", "&Calculate Thermo")->shortcut(),
+             QKeySequence(Qt::Key_F9));
+}
+
+void TestRecordEditors::pngOfEachLayout()
+{
+    fresh("layouts");
+    open_editors();
+    save_png(mst(), "mstdialog_primary.png");
+    // A secondary master species with HKF values.
+    seam->answers = {true, true};
+    trigger(mst(), "&Record", "&Create");
+    QCOMPARE(mst()->Window()->GetKind(), 5);
+    QVERIFY(mst()->Window()->ValueEdit(28)); // A1
+    save_png(mst(), "mstdialog_secondary_hkf.png");
+    save_png(elm(), "elmdialog.png");
+    save_png(pmg(), "pmgdialog_product.png");
+    seam->pmg_picks.push_back(1);
+    tool(pmg(), "show");
+    save_png(pmg(), "pmgdialog_mineral.png");
+    seam->pmg_picks.push_back(2);
+    tool(pmg(), "show");
+    save_png(pmg(), "pmgdialog_gas.png");
+    // The window holds the whole layout: nothing below the status bar.
+    for (RecordEditor* e : std::vector<RecordEditor*>{mst(), elm(), pmg()})
+        QVERIFY(e->height() >= e->Window()->height() + e->menuBar()->height());
+}
+
+// ---- commands through the windows -----------------------------------------------
+
+void TestRecordEditors::masterCommandsThroughTheWindow()
+{
+    fresh("master");
+    open_editors();
+    MstDialog* e = mst();
+
+    // Next and Previous through the tool bar.
+    tool(e, "next");
+    QCOMPARE(e->Window()->NameEdit()->text(), QStringLiteral("H2O"));
+    tool(e, "previous");
+    QCOMPARE(e->Window()->NameEdit()->text(), QStringLiteral("Ca+2"));
+
+    // Change a value and save: the stored record is in joules.
+    type_value(e, K_GF, "-553.5");
+    QVERIFY(e->IsModified());
+    tool(e, "save");
+    QVERIFY(!e->IsModified());
+    db().masters.get_mst_record(0);
+    QCOMPARE(db().masters.edit_rec.value(K_GF).value, -553500.0);
+
+    // Calculate through the menu: SF filled in, no box for a primary master.
+    seam->calls.clear();
+    trigger(e, "&Calculate", "&Calculate Thermo");
+    QVERIFY(seam->of_kind("message").empty());
+    QVERIFY(value_text(e, K_SF).startsWith(QStringLiteral("35.2")));
+
+    // Check: the check's own box (all three entered) answered no, then OK.
+    seam->calls.clear();
+    trigger(e, "&Calculate", "C&heck");
+    QCOMPARE(seam->of_kind("message").back().text,
+             std::string("VMaster check data\nData checks out OK"));
+    QCOMPARE(seam->parents.back(), static_cast<QWidget*>(e));
+
+    // A new secondary master: the two questions, then its reaction sums.
+    seam->answers = {true, false};
+    trigger(e, "&Record", "&Create");
+    QCOMPARE(e->Window()->Number(), -1);
+    QCOMPARE(e->Window()->GetKind(), 5);
+    e->Buffer().set_term_count(2);
+    e->Buffer().set_term(0, "Ca+2", 1);
+    e->Buffer().set_term(1, "H+", 1);
+    e->Window()->FillWindow(-1, KIND_PRIMARY, &e->Buffer());
+    e->Window()->NameEdit()->setText(QStringLiteral("CaH+3"));
+    seam->calls.clear();
+    trigger(e, "&Calculate", "Calculate &CHARGE");
+    QCOMPARE(seam->texts("message"), std::vector<std::string>{"Calculated CHARGE = 3"});
+    QCOMPARE(seam->of_kind("message")[0].caption, std::string("CaH+3"));
+
+    // Save refused by the check (no CHARGE): the warning, nothing written.
+    seam->calls.clear();
+    tool(e, "save");
+    QCOMPARE(seam->of_kind("message").back().number, 1);
+    QCOMPARE(db().masters.record_count(), 3);
+    QVERIFY(e->IsModified());
+
+    // Previous from a new record: "bad index", the window keeps its values.
+    seam->calls.clear();
+    seam->answers = {false};
+    tool(e, "previous");
+    QCOMPARE(seam->of_kind("message").back().caption, std::string("read_veld_file"));
+    QCOMPARE(e->Window()->NameEdit()->text(), QStringLiteral("CaH+3"));
+
+    // Delete of a name that is not stored: the runner's box.
+    seam->calls.clear();
+    trigger(e, "&Record", "&Delete");
+    QCOMPARE(seam->of_kind("message").back().text,
+             std::string("Record does not exist in the database"));
+
+    // Delete H+ (no species use it... but CaOH+ and Portlandite do).
+    seam->picks.push_back(2);
+    tool(e, "show");
+    seam->calls.clear();
+    seam->answers = {false};
+    trigger(e, "&Record", "&Delete");
+    const auto asks = seam->of_kind("ask");
+    QCOMPARE(asks.size(), size_t(1));
+    QVERIFY(asks[0].default_no);
+    QCOMPARE(asks[0].text,
+             std::string("Delete master species H+?\nThis also deletes the 2 product species, "
+                         "mineral or gas record(s) whose reaction uses it."));
+    QCOMPARE(db().masters.record_count(), 3);
+
+    // Delete List of H2O answered yes: the gas goes with it, every open
+    // editor shows its emptied record.
+    seam->calls.clear();
+    seam->many_picks.push_back({1});
+    seam->answers = {true};
+    trigger(e, "Record &List", "&Delete List");
+    QCOMPARE(db().masters.record_count(), 2);
+    QCOMPARE(db().products.record_count(), 0);
+    QCOMPARE(pmg()->Window()->NameEdit()->text(), QString());
+    QCOMPARE(elm()->Window()->NameEdit()->text(), QString());
+}
+
+void TestRecordEditors::elementCommandsThroughTheWindow()
+{
+    fresh("element");
+    open_editors();
+    ElmDialog* e = elm();
+    QCOMPARE(e->Window()->GetKind(), 0);
+
+    // New asks nothing and shows an empty element under -1.
+    trigger(e, "&Record", "&Create");
+    QVERIFY(seam->of_kind("ask").empty());
+    QCOMPARE(e->Window()->Number(), -1);
+    e->Window()->NameEdit()->setText(QStringLiteral("Sodium"));
+    e->Window()->SymbolEdit()->setText(QStringLiteral("Na"));
+    type_value(e, K_ATOMIC_MASS, "22.99");
+    type_value(e, K_S0, "51.3");
+    tool(e, "save");
+    QCOMPARE(db().elements.record_count(), 4);
+    QCOMPARE(main->Panel() != nullptr, true);
+
+    // Check always passes; Calculate shows no box.
+    trigger(e, "&Calculate", "C&heck");
+    QCOMPARE(seam->of_kind("message").back().text,
+             std::string("Element check data\nData checks out OK"));
+    QCOMPARE(seam->of_kind("message").back().caption, std::string("Sodium"));
+    seam->calls.clear();
+    trigger(e, "&Calculate", "&Calculate Thermo");
+    QVERIFY(seam->of_kind("message").empty());
+    QCOMPARE(e->Window()->Number(), 3);
+
+    // Delete: only this editor goes blank.
+    const QString master_name = mst()->Window()->NameEdit()->text();
+    seam->answers = {true};
+    trigger(e, "&Record", "&Delete");
+    QCOMPARE(seam->of_kind("ask").back().text, std::string("Delete element species Sodium?"));
+    QCOMPARE(db().elements.record_count(), 3);
+    QCOMPARE(e->Window()->NameEdit()->text(), QString());
+    QCOMPARE(mst()->Window()->NameEdit()->text(), master_name);
+}
+
+void TestRecordEditors::productCommandsThroughTheWindow()
+{
+    fresh("product");
+    open_editors();
+    PMGDialog* e = pmg();
+    QCOMPARE(e->windowTitle(),
+             QStringLiteral("VELDRIX: Product (Aqueous/Surface) Species in DataBase product"));
+
+    // Calculate: the box with the calculation type, here LGK25 alone.
+    trigger(e, "&Calculate", "&Calculate Thermo");
+    QCOMPARE(seam->of_kind("message").back().text,
+             std::string("Calculation performed using calculate type # 18"));
+    QCOMPARE(value_text(e, K_GF).left(7), QStringLiteral("-717.03"));
+
+    // OPV on a mineral sums like on a product species.
+    seam->pmg_picks.push_back(1);
+    tool(e, "show");
+    seam->calls.clear();
+    trigger(e, "&Calculate", "Calculate &OPV");
+    QCOMPARE(seam->texts("message"), std::vector<std::string>{"Calculated OPV = 0"});
+
+    // New gas: no HKF question; caption for gases.
+    seam->picks.push_back(2);
+    seam->calls.clear();
+    trigger(e, "&Record", "&Create");
+    QVERIFY(seam->of_kind("ask").empty());
+    QCOMPARE(e->windowTitle(), QStringLiteral("VELDRIX: Gases in DataBase product"));
+    QCOMPARE(e->Window()->GetKind(), int(KIND_GAS));
+
+    // Named like the stored mineral: refused, nothing written.
+    e->Buffer().set_term_count(1);
+    e->Buffer().set_term(0, "H2O", 1);
+    e->Buffer().value(K_LGK25) = real_data_rec(1, 1.0);
+    e->Window()->FillWindow(-1, KIND_GAS, &e->Buffer());
+    e->Window()->NameEdit()->setText(QStringLiteral("Portlandite"));
+    seam->calls.clear();
+    tool(e, "save");
+    QCOMPARE(seam->of_kind("message").back().caption, std::string("Portlandite"));
+    QCOMPARE(seam->of_kind("message").back().text,
+             std::string("A mineral of this name is stored in the database:\nthe gas is not saved."));
+    QCOMPARE(db().products.minerals.Count(), 1);
+    QCOMPARE(db().products.gases.Count(), 1);
+
+    // Delete List in the picker's order; only this editor goes blank.
+    seam->answers = {false}; // not saving the refused gas when asked by Show
+    seam->pmg_picks.push_back(0);
+    tool(e, "show");
+    const QString master_name = mst()->Window()->NameEdit()->text();
+    seam->many_picks.push_back({0, 2}); // CaOH+, then the gas
+    seam->answers = {true, true};
+    seam->calls.clear();
+    trigger(e, "Record &List", "&Delete List");
+    QCOMPARE(seam->texts("ask"), (std::vector<std::string>{"Delete product species CaOH+?",
+                                                          "Delete product species H2O(g)?"}));
+    QCOMPARE(db().products.record_count(), 1);
+    QCOMPARE(e->Window()->NameEdit()->text(), QString());
+    QCOMPARE(mst()->Window()->NameEdit()->text(), master_name);
+}
+
+// ---- the ask-to-save step -------------------------------------------------------
+
+void TestRecordEditors::closingAsksToSaveAndStaysOpenWhenTheSaveFails()
+{
+    fresh("closing");
+    open_editors();
+    MstDialog* e = mst();
+    e->show();
+    type_value(e, K_CHARGE, "---"); // the master check will refuse it
+    type_value(e, K_GF, "-600");
+
+    seam->answers = {true};
+    trigger(e, "&Record", "C&lose");
+    QVERIFY(e->isVisible());
+    QVERIFY(e->IsModified());
+    QCOMPARE(value_text(e, K_GF), QStringLiteral("-600"));
+    QCOMPARE(seam->of_kind("ask")[0].caption, std::string("Question"));
+    QCOMPARE(seam->of_kind("ask")[0].text,
+             std::string("Data record has been changed!\n Save changes?"));
+
+    // Answered no: the edits are dropped, the window hides.
+    seam->answers = {false};
+    e->CloseWin();
+    QVERIFY(!e->isVisible());
+    QVERIFY(!e->IsModified());
+    db().masters.get_mst_record(0);
+    QCOMPARE(db().masters.edit_rec.value(K_GF).value, -552800.0);
+
+    // Each editor keeps its own flag: an edit in the element editor does not
+    // make the master editor ask.
+    seam->calls.clear();
+    elm()->Window()->NameEdit()->setText(QStringLiteral("Calcium2"));
+    tool(e, "next");
+    QVERIFY(seam->of_kind("ask").empty());
+    QVERIFY(elm()->IsModified());
+}
+
+void TestRecordEditors::deletionInTheMasterEditorAsksTheOthersFirst()
+{
+    fresh("others");
+    open_editors();
+    // An unsaved product edit that its check refuses (no CHARGE).
+    type_value(pmg(), K_CHARGE, "---");
+    QVERIFY(pmg()->IsModified());
+    seam->picks.push_back(2);
+    tool(mst(), "show"); // H+
+    seam->answers = {true /* delete */, true /* save the product */};
+    trigger(mst(), "&Record", "&Delete");
+    // The product's save was refused: nothing is deleted, its edits stay.
+    QCOMPARE(db().masters.record_count(), 3);
+    QCOMPARE(db().products.record_count(), 3);
+    QVERIFY(pmg()->IsModified());
+    QCOMPARE(seam->parents[1], static_cast<QWidget*>(pmg()));
+
+    // Answered no in the product editor: its edits go, the master goes.
+    seam->answers = {true, false};
+    trigger(mst(), "&Record", "&Delete");
+    QCOMPARE(db().masters.record_count(), 2);
+    QCOMPARE(db().products.record_count(), 1); // the gas stays
+    QVERIFY(!pmg()->IsModified());
+    QCOMPARE(pmg()->Window()->NameEdit()->text(), QString());
+}
+
+void TestRecordEditors::mainWindowAndDatabaseCommandsAskFirst()
+{
+    fresh("gate");
+    open_editors();
+    main->database_command();
+    DBaseDialog* manager = db().manager;
+    QVERIFY(manager);
+
+    // Read Backup: the editor asks first; a refused save stops the command.
+    const std::string path = dir.filePath(QStringLiteral("gate2.txt")).toStdString();
+    {
+        std::ofstream out(path);
+        out << "MASTER OH- PS_FLAG P CHARGE -1 ENDDATA ENDDATA\n";
+    }
+    type_value(mst(), K_CHARGE, "---");
+    seam->files = {path};
+    seam->answers = {true};
+    manager->CmReadBackup();
+    QCOMPARE(db().masters.record_count(), 3);
+    QVERIFY(mst()->IsModified());
+
+    // Answered no: the backup is read, every editor shows an empty record.
+    seam->files = {path};
+    seam->answers = {false};
+    manager->CmReadBackup();
+    QCOMPARE(db().masters.record_count(), 4);
+    QCOMPARE(mst()->Window()->NameEdit()->text(), QString());
+    QCOMPARE(db().masters.edit_rec.NAME[0], '\0');
+
+    // Open Database: a pending edit asks; a refused save keeps the database.
+    elm()->Window()->NameEdit()->setText(QStringLiteral("Sodium"));
+    type_value(elm(), K_ATOMIC_MASS, "22.99"); // elements always pass the check
+    seam->calls.clear();
+    type_value(mst(), K_CHARGE, "---");
+    mst()->Window()->NameEdit()->setText(QStringLiteral("Bad"));
+    seam->files = {dir.filePath(QStringLiteral("gate.mst")).toStdString()};
+    seam->answers = {true, true}; // element saved, then the master refused
+    manager->CmOpenDatabase();
+    QCOMPARE(seam->of_kind("ask").size(), size_t(2));
+    QVERIFY(mst()->IsModified());
+    QVERIFY(!elm()->IsModified());
+
+    // The main window does not close while a save the user asked for failed.
+    seam->answers = {true};
+    QVERIFY(!main->close());
+    QVERIFY(db().database_is_open());
+    seam->answers = {false};
+    QVERIFY(main->close());
+    QVERIFY(!db().database_is_open());
+}
+
+void TestRecordEditors::unitsKeepEveryEditorInItsUnits()
+{
+    fresh("units");
+    open_editors();
+    type_value(mst(), K_HF, "-540");
+    // The units dialog over the editor: first the editor asks; answered yes
+    // the record is saved in kJ before the units change.
+    seam->answers = {true};
+    seam->unit_answers = {true};
+    seam->unit_joules = false;
+    seam->unit_kilo = true;
+    trigger(mst(), "Record &List", "&Units");
+    QCOMPARE(seam->of_kind("ask").size(), size_t(1));
+    QCOMPARE(seam->of_kind("units").size(), size_t(1));
+    db().masters.get_mst_record(0);
+    QCOMPARE(db().masters.edit_rec.value(K_HF).value, -540000.0);
+    QCOMPARE(mst()->Window()->NameEdit()->text(), QString()); // emptied
+
+    // In kcal a pick shows the record in kcal; a cancelled pick too.
+    seam->picks.push_back(0);
+    tool(mst(), "show");
+    QVERIFY(qAbs(value_text(mst(), K_HF).toDouble() + 540.0 / 4.184) < 1e-9);
+    seam->picks.push_back(-1);
+    main->CmEditMst();
+    QVERIFY(qAbs(value_text(mst(), K_HF).toDouble() + 540.0 / 4.184) < 1e-9);
+
+    // A completion of the gas loads H2O into the master file's edit record:
+    // a cancelled pick then shows it in kcal, not in joules.
+    seam->pmg_picks.push_back(2);
+    tool(pmg(), "show");
+    trigger(pmg(), "&Calculate", "&Calculate Thermo");
+    seam->picks.push_back(-1);
+    main->CmEditMst();
+    QCOMPARE(mst()->Window()->NameEdit()->text(), QStringLiteral("H2O"));
+    QVERIFY(qAbs(value_text(mst(), K_GF).toDouble() + 237.18 / 4.184) < 1e-9);
+    global_units.set_units(true, true);
+}
+
+void TestRecordEditors::helpEntries()
+{
+    fresh("help");
+    open_editors();
+    struct Case
+    {
+        RecordEditor* editor;
+        const char* entry;
+        const char* page;
+    } cases[] = {{mst(), "&MasterSp", "mastersp.html"}, {elm(), "&Elements", "elements.html"},
+                 {pmg(), "&ProductSp", "productsp.html"}, {mst(), "&Keywords", "keywords.html"},
+                 {pmg(), "&Index", "index.html"}};
+    for (const Case& c : cases) {
+        trigger(c.editor, "&Help", c.entry);
+        HelpWin* help = main->HelpWindow();
+        QVERIFY(help);
+        QVERIFY2(help->Browser()->source().toString().endsWith(QLatin1String(c.page)), c.page);
+    }
+    // The tool bar's Help opens the general page in every editor.
+    tool(mst(), "help");
+    QVERIFY(main->HelpWindow()->Browser()->source().toString().endsWith(QLatin1String("veldrix.html")));
+}
+
+// ---- a user's day -------------------------------------------------------------
+
+void TestRecordEditors::usersDay()
+{
+    delete main;
+    main = new TVeldrix;
+    const std::string base = dir.filePath(QStringLiteral("day")).toStdString();
+    const std::string backup = base + "_backup.txt";
+    {
+        std::ofstream out(backup);
+        out << backup_text();
+    }
+
+    // Create a database and read the backup through the database manager.
+    main->database_command();
+    DBaseDialog* manager = db().manager;
+    seam->files = {base};
+    manager->CmNewDatabase();
+    QVERIFY(db().database_is_open());
+    seam->files = {backup};
+    manager->CmReadBackup();
+    QCOMPARE(db().masters.record_count(), 3);
+    QCOMPARE(db().products.record_count(), 3);
+
+    // The master species editor: change a value of Ca+2 and save.
+    seam->picks.push_back(0);
+    main->CmEditMst();
+    type_value(mst(), K_HF, "-542.83");
+    tool(mst(), "save");
+
+    // Complete the gas H2O(g) and save it with its calculated values.
+    seam->pmg_picks.push_back(2);
+    main->CmEditPMG();
+    type_value(pmg(), K_LGK25, "1.6");
+    trigger(pmg(), "&Calculate", "&Calculate Thermo");
+    QCOMPARE(seam->of_kind("message").back().text,
+             std::string("Calculation performed using calculate type # 18"));
+    tool(pmg(), "save");
+
+    // Delete the master H+: the product species and the mineral go with it.
+    seam->picks.push_back(2);
+    tool(mst(), "show");
+    seam->answers = {true};
+    trigger(mst(), "&Record", "&Delete");
+    QCOMPARE(db().masters.record_count(), 2);
+    QCOMPARE(db().products.record_count(), 1);
+    QCOMPARE(pmg()->Window()->NameEdit()->text(), QString());
+
+    // Close, reopen, and find every change.
+    QVERIFY(main->close());
+    delete main;
+    main = new TVeldrix;
+    main->database_command();
+    seam->files = {base + ".mst"};
+    db().manager->CmOpenDatabase();
+    QVERIFY(db().database_is_open());
+    QCOMPARE(db().masters.record_count(), 2);
+    QCOMPARE(db().masters.find_mst_record("H+"), -1);
+    db().masters.get_mst_record(db().masters.find_mst_record("Ca+2"));
+    QCOMPARE(db().masters.edit_rec.value(K_HF).value, -542830.0);
+    QCOMPARE(db().products.record_count(), 1);
+    QCOMPARE(std::string(db().products.names[0].CStr()), std::string("H2O(g)"));
+    db().products.get_pmg_record(0);
+    const pmg_rec& gas = db().products.edit_rec;
+    QCOMPARE(gas.value(K_LGK25).value, 1.6);
+    QCOMPARE(gas.value(K_GF).status, 2);
+    // GF = -R T ln(10) LGK25 + GF(H2O), in joules as stored.
+    QVERIFY(qAbs(gas.value(K_GF).value - (-5708.0420309191 * 1.6 - 237180.0)) < 1e-6);
+    QCOMPARE(db().elements.record_count(), 3);
+}
+
+QTEST_MAIN(TestRecordEditors)
+#include "test_recordeditors.moc"
