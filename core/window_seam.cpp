@@ -58,6 +58,21 @@ void TWindowSeam::make_select_dialog(SelectDialog*&, QWidget*) {}
 void TWindowSeam::show_mst_editor(MstDialog*&, TMaster*, QWidget*) {}
 void TWindowSeam::show_elm_editor(ElmDialog*&, TElement*, QWidget*) {}
 void TWindowSeam::show_pmg_editor(PMGDialog*&, TPMGdata*, QWidget*) {}
+bool TWindowSeam::ask_save_mst_editor(MstDialog*, QWidget*)
+{
+    return true;
+}
+
+bool TWindowSeam::ask_save_elm_editor(ElmDialog*, QWidget*)
+{
+    return true;
+}
+
+bool TWindowSeam::ask_save_pmg_editor(PMGDialog*, QWidget*)
+{
+    return true;
+}
+
 void TWindowSeam::refresh_mst_editor(MstDialog*) {}
 void TWindowSeam::refresh_elm_editor(ElmDialog*) {}
 void TWindowSeam::refresh_pmg_editor(PMGDialog*) {}

@@ -70,6 +70,11 @@ public:
     virtual void show_elm_editor(ElmDialog*& editor, class TElement* file, QWidget* parent);
     // The product editor: the same, but ShowRecord(-2) sets the caption.
     virtual void show_pmg_editor(PMGDialog*& editor, class TPMGdata* file, QWidget* parent);
+    // An existing editor other than except, with unsaved changes, asks to
+    // save them; false when a save the user asked for did not happen.
+    virtual bool ask_save_mst_editor(MstDialog* editor, QWidget* except);
+    virtual bool ask_save_elm_editor(ElmDialog* editor, QWidget* except);
+    virtual bool ask_save_pmg_editor(PMGDialog* editor, QWidget* except);
     // An existing editor shows its file's edit record again (RefreshRecord).
     virtual void refresh_mst_editor(MstDialog* editor);
     virtual void refresh_elm_editor(ElmDialog* editor);

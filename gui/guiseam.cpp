@@ -136,6 +136,21 @@ void GuiSeam::show_pmg_editor(PMGDialog*& editor, TPMGdata* file, QWidget* paren
     show_pmg_editor_window(editor, file, parent);
 }
 
+bool GuiSeam::ask_save_mst_editor(MstDialog* editor, QWidget* except)
+{
+    return ask_save_editor(editor, except);
+}
+
+bool GuiSeam::ask_save_elm_editor(ElmDialog* editor, QWidget* except)
+{
+    return ask_save_editor(editor, except);
+}
+
+bool GuiSeam::ask_save_pmg_editor(PMGDialog* editor, QWidget* except)
+{
+    return ask_save_editor(editor, except);
+}
+
 void GuiSeam::refresh_mst_editor(MstDialog* editor)
 {
     refresh_record_editor(editor);

@@ -44,6 +44,9 @@ public:
     void show_mst_editor(MstDialog*& editor, TMaster* file, QWidget* parent) override;
     void show_elm_editor(ElmDialog*& editor, TElement* file, QWidget* parent) override;
     void show_pmg_editor(PMGDialog*& editor, TPMGdata* file, QWidget* parent) override;
+    bool ask_save_mst_editor(MstDialog* editor, QWidget* except) override;
+    bool ask_save_elm_editor(ElmDialog* editor, QWidget* except) override;
+    bool ask_save_pmg_editor(PMGDialog* editor, QWidget* except) override;
     void refresh_mst_editor(MstDialog* editor) override;
     void refresh_elm_editor(ElmDialog* editor) override;
     void refresh_pmg_editor(PMGDialog* editor) override;

@@ -9,6 +9,7 @@
 #include "mstdialog.h"
 #include "pmgdialog.h"
 #include "veldrix.h"
+#include "window_seam.h"
 
 RecordEditor::RecordEditor(RecordKind& kind, QWidget* parent)
     : EditDialog(parent), window(nullptr), commands(kind, *this)
@@ -180,11 +181,15 @@ void store_terms(const EditData& buffer, stoich_rec& to)
 
 bool ask_save_record_editors(TDataBase& base, QWidget* except)
 {
-    RecordEditor* editors[3] = {base.elements.editor, base.masters.editor, base.products.editor};
-    for (RecordEditor* editor : editors)
-        if (editor && editor != except && !editor->AskSaveChanges())
-            return false;
-    return true;
+    TWindowSeam& seam = window_seam();
+    return (!base.elements.editor || seam.ask_save_elm_editor(base.elements.editor, except))
+           && (!base.masters.editor || seam.ask_save_mst_editor(base.masters.editor, except))
+           && (!base.products.editor || seam.ask_save_pmg_editor(base.products.editor, except));
+}
+
+bool ask_save_editor(RecordEditor* editor, QWidget* except)
+{
+    return !editor || editor == except || editor->AskSaveChanges();
 }
 
 namespace {

@@ -91,9 +91,12 @@ protected:
 void load_terms(const stoich_rec& from, EditData& buffer);
 void store_terms(const EditData& buffer, stoich_rec& to);
 
-// Every open record editor with unsaved changes asks to save them, except
-// the one given; false as soon as a save the user asked for did not happen.
+// Every open record editor with unsaved changes asks to save them (through
+// the window seam), except the one given; false as soon as a save the user
+// asked for did not happen.
 bool ask_save_record_editors(TDataBase& base, QWidget* except = nullptr);
+// The same for one editor.
+bool ask_save_editor(RecordEditor* editor, QWidget* except);
 
 // The record editors of the files: made with parent on first use (editor
 // null) and shown; otherwise shown again on the edit record, raised.

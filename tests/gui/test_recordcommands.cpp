@@ -121,6 +121,37 @@ int pmg_kind(const pmg_rec& r)
 using MasterView = TestView<TMaster>;
 using PMGView = TestView<TPMGdata>;
 
+// A kind, its view and the commands over them.
+template <class Kind, class File>
+struct Editor
+{
+    Kind kind;
+    TestView<File> view;
+    RecordCommands cmd;
+    Editor(File& file, int shown, std::function<int(const decltype(File::edit_rec)&)> kind_of)
+        : kind(file), view(file, shown, kind_of), cmd(kind, view)
+    {
+    }
+};
+
+struct MasterEditor : Editor<MasterKind, TMaster>
+{
+    explicit MasterEditor(TMaster& file) : Editor(file, 1, master_kind) {}
+};
+
+struct PMGEditor : Editor<PMGKind, TPMGdata>
+{
+    explicit PMGEditor(TPMGdata& file) : Editor(file, 2, pmg_kind) {}
+};
+
+struct ElementEditor : Editor<ElementKind, TElement>
+{
+    explicit ElementEditor(TElement& file)
+        : Editor(file, 0, [](const element_rec&) { return 0; })
+    {
+    }
+};
+
 bool user_units(int edit_units)
 {
     return edit_units == TMaster::units_code(global_units);
@@ -179,9 +210,9 @@ void TestRecordCommands::askSaveGoesOnOnlyWhenNothingIsLost()
     Db d;
     d.add_master("Na+");
     CommandSeam seam;
-    MasterKind kind(d.db.masters);
-    MasterView view(d.db.masters, 1, master_kind);
-    RecordCommands cmd(kind, view);
+    MasterEditor me(d.db.masters);
+    MasterView& view = me.view;
+    RecordCommands& cmd = me.cmd;
 
     cmd.New();
     view.type([&](master_rec& r) {
@@ -227,9 +258,9 @@ void TestRecordCommands::editRecordIsInTheUsersUnitsAfterEveryCommand()
     d.add_master("Na+", 'P', {}, -261880.0);
     d.add_master("NaOH", 'S', {"Na+"});
     CommandSeam seam;
-    MasterKind kind(d.db.masters);
-    MasterView view(d.db.masters, 1, master_kind);
-    RecordCommands cmd(kind, view);
+    MasterEditor me(d.db.masters);
+    MasterView& view = me.view;
+    RecordCommands& cmd = me.cmd;
 
     seam.picks.push_back(0);
     cmd.Show();
@@ -276,9 +307,9 @@ void TestRecordCommands::opvAndChargeFollowTheKindShown()
     d.add_master("OH-", 'P', {}, -1000.0, -2.0);
     d.add_master("NaOH", 'S', {"Na+", "OH-"});
     CommandSeam seam;
-    MasterKind kind(d.db.masters);
-    MasterView view(d.db.masters, 1, master_kind);
-    RecordCommands cmd(kind, view);
+    MasterEditor me(d.db.masters);
+    MasterView& view = me.view;
+    RecordCommands& cmd = me.cmd;
 
     seam.picks.push_back(2);
     cmd.Show();
@@ -308,9 +339,9 @@ void TestRecordCommands::newProductOverAStoredMineralIsRefused()
     d.add_master("Na+");
     d.add_pmg("Halite", K_MINERAL, {"Na+"});
     CommandSeam seam;
-    PMGKind kind(d.db.products);
-    PMGView view(d.db.products, 2, pmg_kind);
-    RecordCommands cmd(kind, view);
+    PMGEditor pe(d.db.products);
+    PMGView& view = pe.view;
+    RecordCommands& cmd = pe.cmd;
 
     seam.picks.push_back(0); // Product
     cmd.New();
@@ -362,9 +393,9 @@ void TestRecordCommands::masterDeleteSaysWhatGoesWithIt()
     d.add_pmg("NaCl", K_MINERAL, {"Na+", "Cl-"});
     d.add_pmg("NaOH", K_PRODUCT, {"Na+"});
     CommandSeam seam;
-    MasterKind kind(d.db.masters);
-    MasterView view(d.db.masters, 1, master_kind);
-    RecordCommands cmd(kind, view);
+    MasterEditor me(d.db.masters);
+    MasterView& view = me.view;
+    RecordCommands& cmd = me.cmd;
 
     struct Case
     {
@@ -417,9 +448,9 @@ void TestRecordCommands::deleteWaitsForTheOtherEditors()
     d.add_master("Na+");
     d.add_pmg("NaOH", K_PRODUCT, {"Na+"});
     CommandSeam seam;
-    MasterKind kind(d.db.masters);
-    MasterView view(d.db.masters, 1, master_kind);
-    RecordCommands cmd(kind, view);
+    MasterEditor me(d.db.masters);
+    MasterView& view = me.view;
+    RecordCommands& cmd = me.cmd;
     seam.picks.push_back(0);
     cmd.Show();
 
@@ -449,9 +480,9 @@ void TestRecordCommands::deleteWaitsForTheOtherEditors()
     // The element and product editors refresh only themselves and ask no one.
     d.add_master("K+");
     d.add_pmg("KOH", K_PRODUCT, {"K+"});
-    PMGKind pkind(d.db.products);
-    PMGView pview(d.db.products, 2, pmg_kind);
-    RecordCommands pcmd(pkind, pview);
+    PMGEditor pe(d.db.products);
+    PMGView& pview = pe.view;
+    RecordCommands& pcmd = pe.cmd;
     seam.pmg_picks.push_back(0);
     pcmd.Show();
     seam.answers.push_back(true);
@@ -470,9 +501,9 @@ void TestRecordCommands::deleteListTakesThePickersOrder()
     for (int k = 0; k < 7; ++k)
         d.add_pmg(names[k], kinds[k], {"M"});
     CommandSeam seam;
-    PMGKind kind(d.db.products);
-    PMGView view(d.db.products, 2, pmg_kind);
-    RecordCommands cmd(kind, view);
+    PMGEditor pe(d.db.products);
+    PMGView& view = pe.view;
+    RecordCommands& cmd = pe.cmd;
 
     // Picked in the picker's order: products, then minerals, then gases.
     seam.many_picks.push_back({5, 2, 4, 1, 6});
@@ -500,9 +531,9 @@ void TestRecordCommands::nextAndPreviousAtTheEdges()
 {
     Db d;
     CommandSeam seam;
-    MasterKind kind(d.db.masters);
-    MasterView view(d.db.masters, 1, master_kind);
-    RecordCommands cmd(kind, view);
+    MasterEditor me(d.db.masters);
+    MasterView& view = me.view;
+    RecordCommands& cmd = me.cmd;
 
     // An empty file: the file refuses the position.
     for (auto step : {&RecordCommands::Next, &RecordCommands::Prev}) {
@@ -564,9 +595,9 @@ void TestRecordCommands::newAsksByKind()
 
     Db d;
     CommandSeam seam;
-    PMGKind pkind(d.db.products);
-    PMGView view(d.db.products, 2, pmg_kind);
-    RecordCommands cmd(pkind, view);
+    PMGEditor pe(d.db.products);
+    PMGView& view = pe.view;
+    RecordCommands& cmd = pe.cmd;
     seam.picks.push_back(pick);
     seam.answers.push_back(hkf);
     cmd.New();
@@ -581,9 +612,9 @@ void TestRecordCommands::newAsksByKind()
 
     // The master editor asks two questions, both captioned "Master".
     seam.calls.clear();
-    MasterKind mkind(d.db.masters);
-    MasterView mview(d.db.masters, 1, master_kind);
-    RecordCommands mcmd(mkind, mview);
+    MasterEditor me(d.db.masters);
+    MasterView& mview = me.view;
+    RecordCommands& mcmd = me.cmd;
     seam.answers.push_back(true);
     seam.answers.push_back(hkf);
     mcmd.New();
@@ -602,9 +633,9 @@ void TestRecordCommands::calculateReportsByKind()
     d.add_master("NaX", 'S', {"Na+"});
     d.add_pmg("NaP", K_GAS, {"Na+"});
     CommandSeam seam;
-    MasterKind kind(d.db.masters);
-    MasterView view(d.db.masters, 1, master_kind);
-    RecordCommands cmd(kind, view);
+    MasterEditor me(d.db.masters);
+    MasterView& view = me.view;
+    RecordCommands& cmd = me.cmd;
 
     seam.picks.push_back(0);
     cmd.Show();
@@ -620,9 +651,8 @@ void TestRecordCommands::calculateReportsByKind()
     QVERIFY(seam.of_kind("message")[0].text.find("calculate type # ") != std::string::npos);
 
     seam.calls.clear();
-    PMGKind pkind(d.db.products);
-    PMGView pview(d.db.products, 2, pmg_kind);
-    RecordCommands pcmd(pkind, pview);
+    PMGEditor pe(d.db.products);
+    RecordCommands& pcmd = pe.cmd;
     seam.pmg_picks.push_back(0);
     pcmd.Show();
     pcmd.Calc(); // every kind ends with the box, gases too
@@ -641,9 +671,9 @@ void TestRecordCommands::eraseAndCheck()
     Db d;
     d.add_master("NaX", 'P');
     CommandSeam seam;
-    MasterKind kind(d.db.masters);
-    MasterView view(d.db.masters, 1, master_kind);
-    RecordCommands cmd(kind, view);
+    MasterEditor me(d.db.masters);
+    MasterView& view = me.view;
+    RecordCommands& cmd = me.cmd;
     seam.picks.push_back(0);
     cmd.Show();
 
@@ -664,9 +694,9 @@ void TestRecordCommands::eraseAndCheck()
     QCOMPARE(seam.of_kind("ask").back().caption, std::string("ERASE command"));
 
     // Element editor: Check always passes.
-    ElementKind ekind(d.db.elements);
-    TestView<TElement> eview(d.db.elements, 0, [](const element_rec&) { return 0; });
-    RecordCommands ecmd(ekind, eview);
+    ElementEditor ee(d.db.elements);
+    TestView<TElement>& eview = ee.view;
+    RecordCommands& ecmd = ee.cmd;
     ecmd.New();
     eview.type([](element_rec& r) { bounded_copy(r.NAME, NAME_LEN, "Sodium"); });
     QVERIFY(ecmd.Save());
@@ -699,14 +729,14 @@ void TestRecordCommands::helpPageExamplesHold()
 {
     Db d;
     CommandSeam seam;
-    MasterKind kind(d.db.masters);
-    MasterView view(d.db.masters, 1, master_kind);
-    RecordCommands cmd(kind, view);
+    MasterEditor me(d.db.masters);
+    MasterView& view = me.view;
+    RecordCommands& cmd = me.cmd;
 
     // Elements Ca, O and H.
-    ElementKind ekind(d.db.elements);
-    TestView<TElement> eview(d.db.elements, 0, [](const element_rec&) { return 0; });
-    RecordCommands ecmd(ekind, eview);
+    ElementEditor ee(d.db.elements);
+    TestView<TElement>& eview = ee.view;
+    RecordCommands& ecmd = ee.cmd;
     struct Elm
     {
         const char* name;
@@ -752,9 +782,9 @@ void TestRecordCommands::helpPageExamplesHold()
     QCOMPARE(d.db.masters.record_count(), 3);
 
     // The product species CaOH+ from LGK25 alone.
-    PMGKind pkind(d.db.products);
-    PMGView pview(d.db.products, 2, pmg_kind);
-    RecordCommands pcmd(pkind, pview);
+    PMGEditor pe(d.db.products);
+    PMGView& pview = pe.view;
+    RecordCommands& pcmd = pe.cmd;
     seam.picks.push_back(0);
     seam.answers.push_back(false);
     pcmd.New();

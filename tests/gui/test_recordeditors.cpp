@@ -38,28 +38,11 @@ namespace {
 
 // The real editors and the real database manager; answers, picks and file
 // names from queues.
-class EditorsSeam : public GuiTestSeam
+class EditorsSeam : public AnsweringSeam
 {
 public:
     std::deque<int> pmg_picks;
-    std::deque<std::string> files; // file dialogs; cancelled when empty
-    std::vector<QWidget*> parents;  // the parent of every question and box
 
-    bool ask_yes_no(const gstring& caption, const gstring& text) override
-    {
-        parents.push_back(dialog_parent());
-        return GuiTestSeam::ask_yes_no(caption, text);
-    }
-    bool ask_yes_no_default_no(const gstring& caption, const gstring& text) override
-    {
-        parents.push_back(dialog_parent());
-        return GuiTestSeam::ask_yes_no_default_no(caption, text);
-    }
-    void message_box(const gstring& caption, const gstring& text, int kind) override
-    {
-        parents.push_back(dialog_parent());
-        GuiTestSeam::message_box(caption, text, kind);
-    }
     void show_mst_editor(MstDialog*& editor, TMaster* file, QWidget* parent) override
     {
         show_master_editor(editor, file, parent);
@@ -71,6 +54,18 @@ public:
     void show_pmg_editor(PMGDialog*& editor, TPMGdata* file, QWidget* parent) override
     {
         show_pmg_editor_window(editor, file, parent);
+    }
+    bool ask_save_mst_editor(MstDialog* editor, QWidget* except) override
+    {
+        return ask_save_editor(editor, except);
+    }
+    bool ask_save_elm_editor(ElmDialog* editor, QWidget* except) override
+    {
+        return ask_save_editor(editor, except);
+    }
+    bool ask_save_pmg_editor(PMGDialog* editor, QWidget* except) override
+    {
+        return ask_save_editor(editor, except);
     }
     void refresh_mst_editor(MstDialog* editor) override
     {
@@ -96,8 +91,6 @@ public:
     {
         show_database_manager(dialog, base, parent);
     }
-    bool open_file_dialog(QWidget*, gstring& name, const char*) override { return file(name); }
-    bool save_file_dialog(QWidget*, gstring& name, const char*) override { return file(name); }
 
     std::vector<std::string> texts(const std::string& kind) const
     {
@@ -105,18 +98,6 @@ public:
         for (const Call& c : of_kind(kind))
             out.push_back(c.text);
         return out;
-    }
-
-private:
-    bool file(gstring& name)
-    {
-        if (files.empty()) {
-            name = "";
-            return false;
-        }
-        name = files.front().c_str();
-        files.pop_front();
-        return true;
     }
 };
 
@@ -284,9 +265,7 @@ void TestRecordEditors::cleanupTestCase()
 void TestRecordEditors::init()
 {
     global_units.set_units(true, true);
-    seam->calls.clear();
-    seam->parents.clear();
-    seam->answers.clear();
+    seam->clear();
     seam->picks.clear();
     seam->pmg_picks.clear();
     seam->many_picks.clear();
