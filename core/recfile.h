@@ -340,6 +340,9 @@ void TRecordFile<Rec, Size>::load_index()
     // before its header was written leaves it, and the next add takes its
     // place. More than that is a damaged header hiding records, which the
     // next adds would overwrite.
+    long counted_end = FILE_HEADER_SIZE + long(header.appended) * Size;
+    if (open_after_stop && header.appended >= 0 && file_size() > counted_end)
+        drop_uncounted(counted_end);
     long whole = (file_size() - FILE_HEADER_SIZE) / Size;
     error_if(header.appended < 0 || header.live < 0 || header.live > header.appended ||
                  whole < long(header.appended) || whole > long(header.appended) + 1,

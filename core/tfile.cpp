@@ -82,6 +82,8 @@ long TFile::seek_append(int record_size)
     // from the header on. Bytes behind them (a record torn by a failed write,
     // or one written but never counted) are overwritten: a record placed
     // after them would never be read back.
+    if (batching && !batch_marked)
+        mark_batch();
     long pos = FILE_HEADER_SIZE + long(header.appended) * record_size;
     // In a batch the last append left the stream right there: a seek would
     // only write out the stream's buffer early.
@@ -188,14 +190,47 @@ void TFile::open_file(const char* file_name)
         gstring wanted(class_label);
         error_if(std::strncmp(header.label, wanted.CStr(), FILE_LABEL_SIZE) != 0,
                  file_name, "file is not a VELDRIX file");
-        error_if(header.version != FILE_VERSION, file_name,
-                 "file created by different version of VELDRIX");
+        error_if(header.version != FILE_VERSION && header.version != FILE_VERSION_IN_BATCH,
+                 file_name, "file created by different version of VELDRIX");
     } catch (...) {
         close_file();
         throw;
     }
     opened = true;
+    open_after_stop = header.version == FILE_VERSION_IN_BATCH;
+    header.version = FILE_VERSION;
     load_index();
+    if (open_after_stop) {
+        open_after_stop = false;
+        put_header(header);
+        if (!stream.good()) {
+            reopen_stream();
+            throw_error("write_header", "File header write error.");
+        }
+    }
+}
+
+void TFile::drop_uncounted(long end)
+{
+    stream.flush();
+    error_if(::truncate(opened_path.c_str(), off_t(end)) != 0, opened_path.c_str(),
+             "record write error");
+    wrote();
+    append_at = -1;
+    last_seek = -1;
+}
+
+void TFile::mark_batch()
+{
+    file_header marked = saved_header;
+    marked.version = FILE_VERSION_IN_BATCH;
+    put_header(marked);
+    if (!stream.good()) {
+        failed_in_batch = true;
+        throw_error("write_header", "File header write error.");
+    }
+    batch_marked = true;
+    append_at = -1; // the stream stands behind the header now
 }
 
 void TFile::open_stream(const char* file_name, std::ios::openmode extra, const char* message)
@@ -311,6 +346,8 @@ void TFile::begin_batch()
     if (!opened || batching)
         return;
     saved_size = file_size();
+    saved_header = header;
+    batch_marked = false;
     unsaved = 0;
     header_unsaved = false;
     failed_in_batch = false;
@@ -335,6 +372,8 @@ void TFile::save_own_batch()
         throw_error("write_header", "File header write error.");
     }
     saved_size = file_size();
+    saved_header = header;
+    batch_marked = false;
     unsaved = 0;
     header_unsaved = false;
 }

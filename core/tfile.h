@@ -20,6 +20,11 @@
 const int FILE_LABEL_SIZE = 40;
 const int FILE_HEADER_SIZE = 52;
 const int FILE_VERSION = 4;
+// The version a record file's header carries while a batch has records on
+// disk behind the ones it counts. A program stopped there leaves it, and
+// the next open takes the file back to its counted records, as a failed
+// batch is taken back, instead of reporting the file as damaged.
+const int FILE_VERSION_IN_BATCH = FILE_VERSION + 0x4000;
 // Bytes of one value on disk: int32 status, then a double.
 const int VALUE_SIZE = 12;
 // Records read at once while an index loads.
@@ -95,6 +100,11 @@ protected:
     // the write is not an append.
     long append_end = -1;
     bool batching = false;
+    // Set while opening a file whose header says a batch was cut short:
+    // the index loader drops the records behind the counted ones.
+    bool open_after_stop = false;
+    // Cuts the file to end bytes (the records the header counts).
+    void drop_uncounted(long end);
     // Moves to the end of the file and returns that offset.
     long seek_end();
     // Moves to where the next fixed-size record goes, right behind the
@@ -172,7 +182,12 @@ private:
     int unsaved = 0;          // writes since the last save
     bool header_unsaved = false;
     bool failed_in_batch = false;
+    file_header saved_header{}; // as on disk since the last save of a batch
+    bool batch_marked = false;  // the header on disk says a batch is under way
 
+    // Before the first append after a save: the header on disk says that
+    // records behind its counted ones belong to a batch under way.
+    void mark_batch();
     void put_header(const file_header& h);
     // Closes the stream and forgets every position known on it.
     void close_stream();

@@ -100,6 +100,40 @@ TEST_F(HeaderCounts, OneUncountedRecordIsWhatAnInterruptedAddLeaves)
     EXPECT_EQ(live, 3);
 }
 
+TEST_F(HeaderCounts, RecordsOfABatchThatAStopCutShortAreDropped)
+{
+    db.open_database(nullptr, base.c_str());
+    const std::string stopped = base + "_stopped";
+    {
+        TBatchWrite batch(db);
+        // More than the stream holds: some of them reach the disk uncounted.
+        for (int k = 0; k < 40; ++k)
+            add_master(("M" + std::to_string(k)).c_str(), 'P');
+        // What a program stopped here leaves behind.
+        for (const char* ext : {".mst", ".pmg", ".elm", ".jtx"})
+            dbtest::write_file(stopped + ext, dbtest::read_file(file(ext)));
+        batch.finish();
+    }
+    ASSERT_GT(dbtest::file_length(stopped + ".mst"), long(FILE_HEADER_SIZE + 4 * MST_RECORD_SIZE));
+    db.close_database(nullptr);
+
+    // It opens as it was at the last save, and no trace of the batch is
+    // left to hide a record or to be called damage later.
+    db.open_database(nullptr, stopped.c_str());
+    EXPECT_EQ(list(db.masters.names), (std::vector<std::string>{"H+", "Na+", "Cl-"}));
+    EXPECT_EQ(dbtest::file_length(stopped + ".mst"), long(FILE_HEADER_SIZE + 3 * MST_RECORD_SIZE));
+    add_master("K+", 'P');
+    db.close_database(nullptr);
+    db.open_database(nullptr, stopped.c_str());
+    EXPECT_EQ(list(db.masters.names), (std::vector<std::string>{"H+", "Na+", "Cl-", "K+"}));
+    EXPECT_EQ(db.products.record_count(), 2);
+
+    // The batch that ended saved every record under a plain header.
+    db.close_database(nullptr);
+    db.open_database(nullptr, base.c_str());
+    EXPECT_EQ(db.masters.record_count(), 43);
+}
+
 namespace {
 
 // Lowers the file size limit while it lives; a write past the limit then
