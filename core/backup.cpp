@@ -344,9 +344,7 @@ void read_species_rest(record_reader& rd, species_rec& r, gstring& missing)
     if (rd.code == K_COMPOSITION) {
         rd.next();
         // a formula cut short would lose its water and formula weight
-        if (rd.word.Length() > unsigned(FORMULA_LEN))
-            rd.fault(c_format("formula of %u characters; at most %d", rd.word.Length(),
-                              FORMULA_LEN));
+        rd.refuse_too_long("formula", FORMULA_LEN);
         bounded_copy(r.COMPOSITION, FORMULA_LEN, rd.word.CStr());
         rd.next();
     }

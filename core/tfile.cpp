@@ -202,11 +202,7 @@ void TFile::open_file(const char* file_name)
     load_index();
     if (open_after_stop) {
         open_after_stop = false;
-        put_header(header);
-        if (!stream.good()) {
-            reopen_stream();
-            throw_error("write_header", "File header write error.");
-        }
+        store_header(header);
     }
 }
 
@@ -220,15 +216,20 @@ void TFile::drop_uncounted(long end)
     last_seek = -1;
 }
 
-void TFile::mark_batch()
+void TFile::put_batch_header(const file_header& h)
 {
-    file_header marked = saved_header;
-    marked.version = FILE_VERSION_IN_BATCH;
-    put_header(marked);
+    put_header(h);
     if (!stream.good()) {
         failed_in_batch = true;
         throw_error("write_header", "File header write error.");
     }
+}
+
+void TFile::mark_batch()
+{
+    file_header marked = saved_header;
+    marked.version = FILE_VERSION_IN_BATCH;
+    put_batch_header(marked);
     batch_marked = true;
     append_at = -1; // the stream stands behind the header now
 }
@@ -366,11 +367,7 @@ void TFile::save_own_batch()
         failed_in_batch = true;
         throw_error(opened_path.c_str(), "record write error");
     }
-    put_header(header);
-    if (!stream.good()) {
-        failed_in_batch = true;
-        throw_error("write_header", "File header write error.");
-    }
+    put_batch_header(header);
     saved_size = file_size();
     saved_header = header;
     batch_marked = false;

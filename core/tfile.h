@@ -189,6 +189,8 @@ private:
     // records behind its counted ones belong to a batch under way.
     void mark_batch();
     void put_header(const file_header& h);
+    // put_header in a batch: a failure marks the batch failed and throws.
+    void put_batch_header(const file_header& h);
     // Closes the stream and forgets every position known on it.
     void close_stream();
     // Opens the stream on the file with the larger buffer.
