@@ -14,7 +14,8 @@
 //     as long as 10,000;
 //   - no operation holds more than 16 MB of heap at 100,000 records.
 //
-// Each case runs three times (--reps=N) and the fastest run counts.
+// Each case runs three times (--reps=N), the runs of all cases in a random
+// order, and the fastest run counts.
 //
 // Usage: veldrix_bench [--sizes=1000,10000,100000] [--reps=3] [benchmark options]
 #include <benchmark/benchmark.h>
@@ -206,12 +207,17 @@ long long start_peak()
     return now;
 }
 
-void report(benchmark::State& state, long records, long long baseline)
+void report_peak(benchmark::State& state, long records, long long peak_bytes)
 {
     state.counters["records/s"] =
         benchmark::Counter(double(records), benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["peak_MB"] = double(heap_peak.load() - baseline) / (1024.0 * 1024.0);
+    state.counters["peak_MB"] = double(peak_bytes) / (1024.0 * 1024.0);
     state.counters["records"] = double(records);
+}
+
+void report(benchmark::State& state, long records, long long baseline)
+{
+    report_peak(state, records, heap_peak.load() - baseline);
 }
 
 // ---------------------------------------------------------------------------
@@ -325,21 +331,73 @@ void BM_SplitWords(benchmark::State& state)
     report(state, p.records, base);
 }
 
+// A whole-database command runs once on a database the user has open; it
+// does not find the masters and elements of a run just before it decoded
+// and completed in memory. Each iteration starts from the database just
+// opened (not timed): otherwise the 10,000 records would run mostly from
+// those kept records, over several iterations, and 100,000 (one iteration)
+// would not.
+// The heap that the database holds open is not the command's: the peak of
+// each iteration counts from the heap right after the reopen.
+class FreshRuns
+{
+public:
+    FreshRuns(benchmark::State& state, TDataBase& db, const Prepared& p)
+        : state(state), db(db), p(p)
+    {
+    }
+
+    // Before each iteration.
+    void reopen()
+    {
+        state.PauseTiming();
+        note_peak();
+        try {
+            db.close_database(nullptr);
+            db.open_database(nullptr, p.base.c_str());
+        } catch (const TError& e) {
+            fail("reopen", e);
+        }
+        base = start_peak();
+        state.ResumeTiming();
+    }
+
+    void report()
+    {
+        note_peak();
+        report_peak(state, p.records, peak);
+    }
+
+private:
+    void note_peak()
+    {
+        if (base >= 0)
+            peak = std::max(peak, heap_peak.load() - base);
+    }
+
+    benchmark::State& state;
+    TDataBase& db;
+    const Prepared& p;
+    long long base = -1;
+    long long peak = 0; // the most of any iteration so far
+};
+
 void BM_WriteBackup(benchmark::State& state)
 {
     const Prepared& p = prepare(state.range(0));
     TDataBase db;
     db.open_database(nullptr, p.base.c_str());
     std::string out = p.dir + "/written.txt";
-    long long base = start_peak();
+    FreshRuns runs(state, db, p);
     for (auto _ : state) {
+        runs.reopen();
         try {
             write_backup(db, nullptr, out.c_str());
         } catch (const TError& e) {
             fail("write_backup", e);
         }
     }
-    report(state, p.records, base);
+    runs.report();
     db.close_database(nullptr);
 }
 
@@ -350,9 +408,10 @@ void BM_CompleteAll(benchmark::State& state)
     const Prepared& p = prepare(state.range(0));
     TDataBase db;
     db.open_database(nullptr, p.base.c_str());
-    long long base = start_peak();
+    FreshRuns runs(state, db, p);
     long failures = 0;
     for (auto _ : state) {
+        runs.reopen();
         for (int i = 0; i < db.masters.record_count(); ++i) {
             db.masters.get_mst_record(i);
             db.masters.clear_mst_record(true);
@@ -379,7 +438,7 @@ void BM_CompleteAll(benchmark::State& state)
             calc_elm_record(true);
         }
     }
-    report(state, p.records, base);
+    runs.report();
     state.counters["failed"] = double(failures) / double(state.iterations());
     db.close_database(nullptr);
 }
@@ -398,8 +457,9 @@ void BM_WriteAll(benchmark::State& state)
           << "FORMAT f I6,1X,A8,A30,F12.3,F12.3,F12.3,I3\n"
           << "WRITE ALL f INDEX, TYPE, NAME, S0, CP0, V0, COMMENT\n";
     }
-    long long base = start_peak();
+    FreshRuns runs(state, db, p);
     for (auto _ : state) {
+        runs.reopen();
         state.PauseTiming();
         fs::remove(out);
         state.ResumeTiming();
@@ -410,7 +470,7 @@ void BM_WriteAll(benchmark::State& state)
             fail("WRITE ALL", e);
         }
     }
-    report(state, p.records, base);
+    runs.report();
     db.close_database(nullptr);
 }
 
@@ -556,6 +616,12 @@ int main(int argc, char** argv)
             args.push_back(argv[i]);
         }
     }
+    // The repetitions of all cases run in a random order, not one case after
+    // another: the machine's speed drifts, and a ratio of two cases measured
+    // a minute apart would measure the drift. A flag on the command line
+    // overrides this.
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, &interleave[0]);
     int n_args = int(args.size());
     benchmark::Initialize(&n_args, args.data());
 

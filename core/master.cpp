@@ -1,5 +1,6 @@
 #include "master.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "binio.h"
@@ -245,8 +246,13 @@ void TMaster::unlisted(int /*index*/, const char* name)
 
 void TMaster::forget_completions()
 {
-    if (!completions.empty())
-        completions.clear();
+    // Every write of a master or an element comes here: an empty table is
+    // left as it is.
+    if (completions.empty())
+        return;
+    load_deferred();
+    completions.clear();
+    std::fill(completion_slots.begin(), completion_slots.end(), 0);
 }
 
 void TMaster::convert_edit(const TUnits& u, bool to_internal)
@@ -291,40 +297,154 @@ double TMaster::mst_value_by_name(int index, const char* name)
     return edit_rec.values[index].value;
 }
 
+namespace {
+
+// A name as find_mst_record compares it: up to its first NUL and at most
+// NAME_LEN characters, NULs after.
+void completion_key(const char* name, char key[NAME_LEN])
+{
+    int n = 0;
+    for (; n < NAME_LEN && name[n] != '\0'; ++n)
+        key[n] = name[n];
+    std::memset(key + n, 0, size_t(NAME_LEN - n));
+}
+
+size_t completion_hash(const char key[NAME_LEN])
+{
+    size_t h = 14695981039346656037ull; // FNV-1a
+    for (int n = 0; n < NAME_LEN && key[n] != '\0'; ++n) {
+        h ^= static_cast<unsigned char>(key[n]);
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+} // namespace
+
+void TMaster::prefetch_thermo(const char* name) const
+{
+    // name may be a reaction's name field, without a NUL within NAME_LEN.
+    if (completion_slots.empty() || !name)
+        return;
+    char key[NAME_LEN];
+    completion_key(name, key);
+    int s = completion_slots[completion_hash(key) & (completion_slots.size() - 1)];
+    if (s == 0)
+        return;
+    // Its name, and the values a lookup gives.
+    const completion& c = completions[size_t(s - 1)];
+    __builtin_prefetch(c.key);
+    const char* first = reinterpret_cast<const char*>(&c.rec.value(K_CHARGE));
+    const char* last = reinterpret_cast<const char*>(&c.rec.value(K_VF) + 1);
+    for (const char* at = first; at < last; at += 64)
+        __builtin_prefetch(at);
+    __builtin_prefetch(last - 1);
+}
+
 void TMaster::mst_thermo_by_name(const char* name, real_data_rec formation[8],
                                  real_data_rec properties[12])
 {
-    int i = find_mst_record(name);
-    if (i < 0)
-        throw_error(field_text(name, NAME_LEN).CStr(), "No Master Species name");
+    thermo_by_name(name, formation, properties, false);
+}
+
+void TMaster::mst_thermo_deferred(const char* name, real_data_rec formation[8],
+                                  real_data_rec properties[12])
+{
+    thermo_by_name(name, formation, properties, true);
+}
+
+void TMaster::load_deferred()
+{
+    if (deferred >= 0)
+        edit_rec = completions[size_t(deferred)].rec;
+    deferred = -1;
+}
+
+void TMaster::thermo_by_name(const char* name, real_data_rec formation[8],
+                             real_data_rec properties[12], bool defer)
+{
     // A quiet completion gives the same answer until a master or an element
     // changes; only a failed one (a cycle, a missing master) is not kept.
     // One that succeeded met no cycle below it, so it succeeds from within
-    // any completion as well.
-    long key = offsets[i];
-    auto hit = completions.find(key);
-    if (hit != completions.end()) {
-        edit_rec = hit->second.rec;
-        current = i;
-        // Only a secondary master's completion reports its result.
-        if (edit_rec.PS_FLAG == 'S') {
-            calc_type = hit->second.calc_type;
-            calc_incomplete = hit->second.calc_incomplete;
+    // any completion as well. The kept ones are found by name, without the
+    // name list, whose strings lie all over the heap.
+    char key[NAME_LEN];
+    completion_key(name ? name : "", key);
+    const size_t hash = completion_hash(key);
+    const master_rec* completed = nullptr;
+    if (const completion* c = name ? kept_completion(key, hash) : nullptr) {
+        if (defer) {
+            deferred = int(c - completions.data());
+        } else {
+            edit_rec = c->rec;
+            deferred = -1;
         }
+        current = c->index;
+        // Only a secondary master's completion reports its result.
+        if (c->rec.PS_FLAG == 'S') {
+            calc_type = c->calc_type;
+            calc_incomplete = c->calc_incomplete;
+        }
+        completed = &c->rec;
     } else {
+        int i = find_mst_record(name);
+        if (i < 0)
+            throw_error(field_text(name, NAME_LEN).CStr(), "No Master Species name");
+        deferred = -1; // the record loaded next replaces it
         get_mst_record(i);
         // The completion works on the master file's edit record.
         calc_mst_record(true);
-        if (cache_size_limit() > 0) {
-            if (completions.size() >= cache_size_limit())
-                completions.clear();
-            completions.emplace(key, completion{edit_rec, calc_type, calc_incomplete});
-        }
+        keep_completion(key, hash);
+        completed = &edit_rec;
     }
     for (int k = 0; k < 8; ++k)
-        formation[k] = edit_rec.value(K_GF + k);
+        formation[k] = completed->value(K_GF + k);
     for (int k = 0; k < 12; ++k)
-        properties[k] = edit_rec.value(K_CHARGE + k);
+        properties[k] = completed->value(K_CHARGE + k);
+}
+
+const TMaster::completion* TMaster::kept_completion(const char key[NAME_LEN], size_t hash) const
+{
+    if (completion_slots.empty())
+        return nullptr;
+    const size_t mask = completion_slots.size() - 1;
+    for (size_t at = hash & mask;; at = (at + 1) & mask) {
+        int s = completion_slots[at];
+        if (s == 0)
+            return nullptr;
+        const completion& c = completions[size_t(s - 1)];
+        if (std::memcmp(c.key, key, NAME_LEN) == 0)
+            return &c;
+    }
+}
+
+void TMaster::keep_completion(const char key[NAME_LEN], size_t hash)
+{
+    const size_t limit = std::min(size_t(record_count()), cache_size_limit());
+    if (limit == 0 || kept_completion(key, hash))
+        return;
+    // Bounded by starting afresh, as the record cache is; the table is
+    // sized for the limit, at most half full.
+    if (completions.size() >= limit || (completions.size() + 1) * 2 > completion_slots.size()) {
+        forget_completions();
+        size_t size = 16;
+        while (size < limit * 2)
+            size *= 2;
+        completion_slots.assign(size, 0);
+        completions.reserve(limit);
+    }
+    completions.emplace_back();
+    completion& c = completions.back();
+    std::memcpy(c.key, key, NAME_LEN);
+    c.index = current;
+    c.rec = edit_rec;
+    c.calc_type = calc_type;
+    c.calc_incomplete = calc_incomplete;
+    const size_t mask = completion_slots.size() - 1;
+    size_t at = hash & mask;
+    while (completion_slots[at] != 0)
+        at = (at + 1) & mask;
+    completion_slots[at] = int(completions.size());
 }
 
 namespace {

@@ -10,7 +10,7 @@
 #ifndef VELDRIX_MASTER_H
 #define VELDRIX_MASTER_H
 
-#include <unordered_map>
+#include <vector>
 
 #include "recfile.h"
 #include "terror.h"
@@ -148,9 +148,20 @@ public:
     // One value (position index: 0 CHARGE, 1 OPV, ...) of a named master.
     double mst_value_by_name(int index, const char* name);
     // Completed formation values (GF..VF) and properties (CHARGE..SIT3) of
-    // a named master.
+    // a named master, which it leaves in the edit record, completed.
     void mst_thermo_by_name(const char* name, real_data_rec formation[8],
                             real_data_rec properties[12]);
+    // As mst_thermo_by_name, but a kept completion is copied into the edit
+    // record only by load_deferred or the next lookup: every term of a
+    // reaction but the last needs only the values. The caller finishes with
+    // mst_thermo_by_name, or with load_deferred when a lookup fails.
+    void mst_thermo_deferred(const char* name, real_data_rec formation[8],
+                             real_data_rec properties[12]);
+    void load_deferred();
+    // Starts bringing the kept completion of a named master into the
+    // processor's caches, so that the lookups of a reaction's terms wait
+    // for memory at the same time rather than one after another.
+    void prefetch_thermo(const char* name) const;
 
     // Completions depend on other masters and on the elements: the element
     // file calls this whenever one of its records changes.
@@ -167,15 +178,29 @@ protected:
     void unlisted(int index, const char* name) override;
 
 private:
-    // A master as mst_thermo_by_name leaves it: completed, with the result
-    // of the completion.
+    // The masters as mst_thermo_by_name leaves them, completed, with the
+    // result of the completion, found by a hash of their names in a table of
+    // their own: the name list's strings lie all over the heap, and a large
+    // database's masters must stay in the processor's caches while its
+    // species are completed.
     struct completion
     {
+        char key[NAME_LEN]; // the name as completion_key gives it
+        int index;          // the master's record index
         master_rec rec;
         int calc_type;
         bool calc_incomplete;
     };
-    std::unordered_map<long, completion> completions; // by record key
+    std::vector<completion> completions; // in the order kept
+    std::vector<int> completion_slots;   // completions index + 1; 0 empty
+
+    int deferred = -1; // the completion mst_thermo_deferred left out of the edit record
+
+    void thermo_by_name(const char* name, real_data_rec formation[8],
+                        real_data_rec properties[12], bool defer);
+    const completion* kept_completion(const char key[NAME_LEN], size_t hash) const;
+    // Keeps the edit record, just completed, under key.
+    void keep_completion(const char key[NAME_LEN], size_t hash);
 };
 
 extern TMaster* master_file;

@@ -1,5 +1,6 @@
 #include "nameindex.h"
 
+#include <cstdint>
 #include <cstring>
 
 size_t TNameIndex::hash(const char* text) const
@@ -17,14 +18,16 @@ size_t TNameIndex::hash(const char* text) const
 void TNameIndex::insert(const TCStringArray& names, int index) const
 {
     const char* name = names[index].CStr();
+    const size_t h = hash(name);
+    const unsigned tag = unsigned(std::uint64_t(h) >> 32);
     size_t mask = slots.size() - 1;
-    for (size_t at = hash(name) & mask;; at = (at + 1) & mask) {
-        int s = slots[at];
-        if (s == 0) {
-            slots[at] = index + 1;
+    for (size_t at = h & mask;; at = (at + 1) & mask) {
+        const slot& s = slots[at];
+        if (s.index == 0) {
+            slots[at] = slot{index + 1, tag};
             return;
         }
-        if (std::strncmp(names[s - 1].CStr(), name, size_t(width)) == 0)
+        if (s.tag == tag && std::strncmp(names[s.index - 1].CStr(), name, size_t(width)) == 0)
             return; // the first one stays
     }
 }
@@ -44,7 +47,7 @@ void TNameIndex::follow(const TCStringArray& names) const
         size_t size = 64;
         while (size < size_t(names.Count()) * 3)
             size *= 2;
-        slots.assign(size, 0);
+        slots.assign(size, slot{0, 0});
         for (int k = 0; k < indexed; ++k)
             insert(names, k);
     }
@@ -59,12 +62,14 @@ int TNameIndex::find(const TCStringArray& names, const char* name) const
     follow(names);
     if (slots.empty())
         return -1;
+    const size_t h = hash(name);
+    const unsigned tag = unsigned(std::uint64_t(h) >> 32);
     size_t mask = slots.size() - 1;
-    for (size_t at = hash(name) & mask;; at = (at + 1) & mask) {
-        int s = slots[at];
-        if (s == 0)
+    for (size_t at = h & mask;; at = (at + 1) & mask) {
+        const slot& s = slots[at];
+        if (s.index == 0)
             return -1;
-        if (std::strncmp(names[s - 1].CStr(), name, size_t(width)) == 0)
-            return s - 1;
+        if (s.tag == tag && std::strncmp(names[s.index - 1].CStr(), name, size_t(width)) == 0)
+            return s.index - 1;
     }
 }

@@ -3,9 +3,11 @@
 // list in index order over the key width would: the first index whose name
 // matches, or -1.
 //
-// The index holds only record indexes, in an open-addressed table at most
-// half full, and compares names in the list itself: at 100,000 names it
-// takes a megabyte, not a copy of every name.
+// The index holds only record indexes, each with a tag of its name's hash,
+// in an open-addressed table at most half full, and compares names in the
+// list itself: at 100,000 names it takes four megabytes, not a copy of
+// every name. The tags spare most comparisons with names that do not match,
+// whose strings lie all over the heap.
 //
 // The index follows the list by itself as names are appended; the file
 // calls invalidate() whenever a name is removed or the list is emptied, and
@@ -35,8 +37,14 @@ private:
     // Adds index unless an earlier name of the same key is there.
     void insert(const TCStringArray& names, int index) const;
 
+    struct slot
+    {
+        int index; // record index + 1; 0 is an empty slot
+        unsigned tag; // the high half of the name's hash
+    };
+
     int width;
-    mutable std::vector<int> slots; // record index + 1; 0 is an empty slot
+    mutable std::vector<slot> slots;
     mutable int indexed = 0;        // names of the list already in the table
     mutable bool stale = false;
 };

@@ -193,31 +193,48 @@ void ThermoCalc::reaction_sums()
         return;
     error_if(!master_file, "read_veld_file", "file is not open");
 
-    for (int t = 0; t < count; ++t) {
-        const double c = coefficients[t];
-        real_data_rec formation[8];
-        real_data_rec props[12];
-        gstring name = field_text(names[t], CALC_NAME_WIDTH);
-        master_file->mst_thermo_by_name(name.CStr(), formation, props);
-
-        for (int k = 0; k < 8; ++k) {
-            sums[k] += c * formation[k].value;
-            if (formation[k].status == 0)
-                sum_valid[k] = false;
-        }
-        for (int k = 0; k < 12; ++k) {
-            prop_sums[k] += c * props[k].value;
-            if (props[k].status == 0)
-                prop_valid[k] = false;
-        }
-        // The master's heat capacity at 25 degrees from its own coefficients.
-        const double cpa = formation[K_CPAF - CALC_FIRST_ID].value;
-        const double cpb = formation[K_CPBF - CALC_FIRST_ID].value;
-        const double cpc = formation[K_CPCF - CALC_FIRST_ID].value;
-        sums[K_CP25F - CALC_FIRST_ID] += c * (cpa + cpb * T_REF - cpc / T_REF2);
+    static_assert(CALC_NAME_WIDTH == NAME_LEN, "reaction names are master names");
+    for (int t = 0; t < count; ++t)
+        master_file->prefetch_thermo(names[t]);
+    // The master of the last term ends in the master file's edit record,
+    // whatever the terms before it loaded.
+    try {
+        for (int t = 0; t < count; ++t)
+            add_term(t);
+    } catch (...) {
+        master_file->load_deferred();
+        throw;
     }
     sum_valid[K_CP25F - CALC_FIRST_ID] =
         valid(K_CPAF) && valid(K_CPBF) && valid(K_CPCF);
+}
+
+void ThermoCalc::add_term(int t)
+{
+    const double c = coefficients[t];
+    real_data_rec formation[8];
+    real_data_rec props[12];
+    gstring name = field_text(names[t], CALC_NAME_WIDTH);
+    if (t + 1 < count)
+        master_file->mst_thermo_deferred(name.CStr(), formation, props);
+    else
+        master_file->mst_thermo_by_name(name.CStr(), formation, props);
+
+    for (int k = 0; k < 8; ++k) {
+        sums[k] += c * formation[k].value;
+        if (formation[k].status == 0)
+            sum_valid[k] = false;
+    }
+    for (int k = 0; k < 12; ++k) {
+        prop_sums[k] += c * props[k].value;
+        if (props[k].status == 0)
+            prop_valid[k] = false;
+    }
+    // The master's heat capacity at 25 degrees from its own coefficients.
+    const double cpa = formation[K_CPAF - CALC_FIRST_ID].value;
+    const double cpb = formation[K_CPBF - CALC_FIRST_ID].value;
+    const double cpc = formation[K_CPCF - CALC_FIRST_ID].value;
+    sums[K_CP25F - CALC_FIRST_ID] += c * (cpa + cpb * T_REF - cpc / T_REF2);
 }
 
 int ThermoCalc::thermo_calcs(real_data_rec out[CALC_VALUE_COUNT])

@@ -83,6 +83,8 @@ public:
     void zero_unset_fields(int type);
     void reset_calcs();
     void reaction_sums();
+    // Adds coefficient x the values of term t's master to the sums.
+    void add_term(int t);
 
     // Calculation families.
     void lgk_calcs(int type);

@@ -548,6 +548,34 @@ TEST_F(CheckTest, ProductCompletion)
     EXPECT_TRUE(can_calc_pmg());   // statuses only: no master lookup
 }
 
+// The master file's edit record after a product's completion holds the
+// master it loaded last, whether the lookups found the masters completed
+// already or not, and also when a later term names no master.
+TEST_F(CheckTest, ProductCompletionLeavesTheLastMasterLoaded)
+{
+    t.set_pmg("NaCl", K_PRODUCT, "NaCl", {{K_CHARGE, 0.}, {K_LGK25, 0.5}},
+              {{1., "Na+"}, {1., "Cl-"}});
+    calc_pmg_record(true); // both masters completed and kept
+    for (const char* first : {"Na+", "Cl-"}) {
+        SCOPED_TRACE(first);
+        m.get_mst_record(2); // NoGF
+        t.set_pmg("P", K_PRODUCT, "", {{K_CHARGE, 0.}, {K_LGK25, 0.5}},
+                  {{1., first}, {1., "Nowhere"}});
+        EXPECT_TERROR(calc_pmg_record(true), "Nowhere", "No Master Species name");
+        EXPECT_STREQ(m.edit_rec.NAME, first);
+        EXPECT_EQ(m.current, m.find_mst_record(first));
+        // Its completed values, as a lookup gives them.
+        EXPECT_EQ(m.edit_rec.value(K_SF).status, 1);
+        EXPECT_EQ(m.edit_rec.value(K_CP25F).status, 2);
+    }
+    m.get_mst_record(2);
+    t.set_pmg("NaCl", K_PRODUCT, "NaCl", {{K_CHARGE, 0.}, {K_LGK25, 0.5}},
+              {{1., "Cl-"}, {1., "Na+"}});
+    calc_pmg_record(true);
+    EXPECT_STREQ(m.edit_rec.NAME, "Na+");
+    EXPECT_EQ(m.current, 0);
+}
+
 // ---- stoichiometry sums ------------------------------------------------
 
 TEST_F(CheckTest, StoichiometrySumsKeepTheEditRecord)

@@ -116,9 +116,15 @@ protected:
                 p.get_pmg_record(i);
                 p.clear_pmg_record(true);
                 std::string s = check_pmg_data(nullptr, true) ? "checked " : "refused ";
-                calc_pmg_record(true);
-                return s + species_text(p.edit_rec) + " type " + std::to_string(p.calc_type) +
-                       " incomplete " + std::to_string(p.calc_incomplete);
+                s += answer([&] {
+                    calc_pmg_record(true);
+                    return species_text(p.edit_rec) + " type " + std::to_string(p.calc_type) +
+                           " incomplete " + std::to_string(p.calc_incomplete);
+                });
+                // The master lookups leave the last master they loaded in
+                // the master file's edit record, also when one fails.
+                return s + " master " + species_text(m.edit_rec) + " current " +
+                       std::to_string(m.current);
             }));
         }
         return out;
