@@ -252,6 +252,7 @@ void TMaster::forget_completions()
         return;
     load_deferred();
     completions.clear();
+    completed_records.clear();
     std::fill(completion_slots.begin(), completion_slots.end(), 0);
 }
 
@@ -331,14 +332,10 @@ void TMaster::prefetch_thermo(const char* name) const
     int s = completion_slots[completion_hash(key) & (completion_slots.size() - 1)];
     if (s == 0)
         return;
-    // Its name, and the values a lookup gives.
-    const completion& c = completions[size_t(s - 1)];
-    __builtin_prefetch(c.key);
-    const char* first = reinterpret_cast<const char*>(&c.rec.value(K_CHARGE));
-    const char* last = reinterpret_cast<const char*>(&c.rec.value(K_VF) + 1);
-    for (const char* at = first; at < last; at += 64)
-        __builtin_prefetch(at);
-    __builtin_prefetch(last - 1);
+    const char* c = reinterpret_cast<const char*>(&completions[size_t(s - 1)]);
+    for (size_t at = 0; at < sizeof(completion); at += 64)
+        __builtin_prefetch(c + at);
+    __builtin_prefetch(c + sizeof(completion) - 1);
 }
 
 void TMaster::mst_thermo_by_name(const char* name, real_data_rec formation[8],
@@ -356,7 +353,7 @@ void TMaster::mst_thermo_deferred(const char* name, real_data_rec formation[8],
 void TMaster::load_deferred()
 {
     if (deferred >= 0)
-        edit_rec = completions[size_t(deferred)].rec;
+        edit_rec = completed_records[size_t(deferred)];
     deferred = -1;
 }
 
@@ -371,36 +368,36 @@ void TMaster::thermo_by_name(const char* name, real_data_rec formation[8],
     char key[NAME_LEN];
     completion_key(name ? name : "", key);
     const size_t hash = completion_hash(key);
-    const master_rec* completed = nullptr;
     if (const completion* c = name ? kept_completion(key, hash) : nullptr) {
+        const int kept = int(c - completions.data());
         if (defer) {
-            deferred = int(c - completions.data());
+            deferred = kept;
         } else {
-            edit_rec = c->rec;
+            edit_rec = completed_records[size_t(kept)];
             deferred = -1;
         }
         current = c->index;
         // Only a secondary master's completion reports its result.
-        if (c->rec.PS_FLAG == 'S') {
+        if (c->secondary) {
             calc_type = c->calc_type;
             calc_incomplete = c->calc_incomplete;
         }
-        completed = &c->rec;
-    } else {
-        int i = find_mst_record(name);
-        if (i < 0)
-            throw_error(field_text(name, NAME_LEN).CStr(), "No Master Species name");
-        deferred = -1; // the record loaded next replaces it
-        get_mst_record(i);
-        // The completion works on the master file's edit record.
-        calc_mst_record(true);
-        keep_completion(key, hash);
-        completed = &edit_rec;
+        std::copy(c->formation, c->formation + 8, formation);
+        std::copy(c->properties, c->properties + 12, properties);
+        return;
     }
+    int i = find_mst_record(name);
+    if (i < 0)
+        throw_error(field_text(name, NAME_LEN).CStr(), "No Master Species name");
+    deferred = -1; // the record loaded next replaces it
+    get_mst_record(i);
+    // The completion works on the master file's edit record.
+    calc_mst_record(true);
     for (int k = 0; k < 8; ++k)
-        formation[k] = completed->value(K_GF + k);
+        formation[k] = edit_rec.value(K_GF + k);
     for (int k = 0; k < 12; ++k)
-        properties[k] = completed->value(K_CHARGE + k);
+        properties[k] = edit_rec.value(K_CHARGE + k);
+    keep_completion(key, hash, formation, properties);
 }
 
 const TMaster::completion* TMaster::kept_completion(const char key[NAME_LEN], size_t hash) const
@@ -418,7 +415,9 @@ const TMaster::completion* TMaster::kept_completion(const char key[NAME_LEN], si
     }
 }
 
-void TMaster::keep_completion(const char key[NAME_LEN], size_t hash)
+void TMaster::keep_completion(const char key[NAME_LEN], size_t hash,
+                              const real_data_rec formation[8],
+                              const real_data_rec properties[12])
 {
     const size_t limit = std::min(size_t(record_count()), cache_size_limit());
     if (limit == 0 || kept_completion(key, hash))
@@ -432,14 +431,18 @@ void TMaster::keep_completion(const char key[NAME_LEN], size_t hash)
             size *= 2;
         completion_slots.assign(size, 0);
         completions.reserve(limit);
+        completed_records.reserve(limit);
     }
-    completions.emplace_back();
-    completion& c = completions.back();
+    completion c;
     std::memcpy(c.key, key, NAME_LEN);
-    c.index = current;
-    c.rec = edit_rec;
-    c.calc_type = calc_type;
+    c.secondary = edit_rec.PS_FLAG == 'S';
     c.calc_incomplete = calc_incomplete;
+    c.index = current;
+    c.calc_type = calc_type;
+    std::copy(formation, formation + 8, c.formation);
+    std::copy(properties, properties + 12, c.properties);
+    completions.push_back(c);
+    completed_records.push_back(edit_rec);
     const size_t mask = completion_slots.size() - 1;
     size_t at = hash & mask;
     while (completion_slots[at] != 0)

@@ -182,16 +182,20 @@ private:
     // result of the completion, found by a hash of their names in a table of
     // their own: the name list's strings lie all over the heap, and a large
     // database's masters must stay in the processor's caches while its
-    // species are completed.
+    // species are completed. What every lookup reads is kept compact; the
+    // whole records, copied only into the edit record, lie apart.
     struct completion
     {
         char key[NAME_LEN]; // the name as completion_key gives it
-        int index;          // the master's record index
-        master_rec rec;
-        int calc_type;
+        bool secondary;
         bool calc_incomplete;
+        int index; // the master's record index
+        int calc_type;
+        real_data_rec formation[8];
+        real_data_rec properties[12];
     };
     std::vector<completion> completions; // in the order kept
+    std::vector<master_rec> completed_records; // the same, whole
     std::vector<int> completion_slots;   // completions index + 1; 0 empty
 
     int deferred = -1; // the completion mst_thermo_deferred left out of the edit record
@@ -199,8 +203,9 @@ private:
     void thermo_by_name(const char* name, real_data_rec formation[8],
                         real_data_rec properties[12], bool defer);
     const completion* kept_completion(const char key[NAME_LEN], size_t hash) const;
-    // Keeps the edit record, just completed, under key.
-    void keep_completion(const char key[NAME_LEN], size_t hash);
+    // Keeps the edit record, just completed, and its values under key.
+    void keep_completion(const char key[NAME_LEN], size_t hash, const real_data_rec formation[8],
+                         const real_data_rec properties[12]);
 };
 
 extern TMaster* master_file;
