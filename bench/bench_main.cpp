@@ -14,10 +14,10 @@
 //     as long as 10,000;
 //   - no operation holds more than 16 MB of heap at 100,000 records.
 //
-// Each case runs three times (--reps=N), the runs of all cases in a random
+// Each case runs five times (--reps=N), the runs of all cases in a random
 // order, and the fastest run counts.
 //
-// Usage: veldrix_bench [--sizes=1000,10000,100000] [--reps=3] [benchmark options]
+// Usage: veldrix_bench [--sizes=1000,10000,100000] [--reps=5] [benchmark options]
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -601,7 +601,7 @@ int print_table(const std::vector<long>& sizes)
 int main(int argc, char** argv)
 {
     std::vector<long> sizes{1000, 10000, 100000};
-    int reps = 3;
+    int reps = 5;
     std::vector<char*> args;
     for (int i = 0; i < argc; ++i) {
         if (std::strncmp(argv[i], "--reps=", 7) == 0) {
