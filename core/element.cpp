@@ -100,6 +100,7 @@ void TElement::reset_header()
 {
     TRecordFile::reset_header();
     symbols.Clear();
+    symbol_index.invalidate();
 }
 
 bool TElement::decode_fields(byte_reader& in, bool index_only)
@@ -136,10 +137,9 @@ int TElement::text_kind() const
 
 int TElement::find_elm_symbol(const char* symbol) const
 {
-    for (int k = 0; k < symbols.Count(); ++k)
-        if (safe_strncmp(symbols[k].CStr(), symbol, SYMBOL_LEN) == 0)
-            return k;
-    return -1;
+    // Every element of every formula is looked up here, for every record
+    // completed or printed.
+    return symbol_index.find(symbols, symbol);
 }
 
 void TElement::update_elm_record(int index)
@@ -162,11 +162,13 @@ void TElement::rewritten(int index)
     // The symbol may have changed with the record: the lookups by symbol
     // must see the stored one.
     symbols[index] = field_text(trans_rec.SYMBOL, SYMBOL_LEN);
+    symbol_index.invalidate();
 }
 
 void TElement::unlisted(int index, const char* /*name*/)
 {
     symbols.Remove(index);
+    symbol_index.invalidate();
 }
 
 void TElement::records_changed()

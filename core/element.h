@@ -85,6 +85,9 @@ protected:
     void rewritten(int index) override;
     void unlisted(int index, const char* name) override;
     void records_changed() override;
+
+private:
+    TNameIndex symbol_index{SYMBOL_LEN}; // finds symbols without scanning them
 };
 
 extern TElement* element_file;

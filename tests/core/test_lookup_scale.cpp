@@ -16,10 +16,10 @@
 
 namespace {
 
-int plain_scan(const TCStringArray& names, const char* name)
+int plain_scan(const TCStringArray& names, const char* name, int width = NAME_LEN)
 {
     for (int k = 0; k < names.Count(); ++k)
-        if (safe_strncmp(names[k].CStr(), name, NAME_LEN) == 0)
+        if (safe_strncmp(names[k].CStr(), name, size_t(width)) == 0)
             return k;
     return -1;
 }
@@ -73,6 +73,19 @@ protected:
             ASSERT_EQ(e, plain_scan(db.elements.names, n)) << "element " << p;
             hits += (m >= 0) + (q >= 0) + (e >= 0);
         }
+        // Element symbols, over their five characters.
+        std::vector<std::string> symbols{"", "H", "Zz", "Abcdef"};
+        for (int k = 0; k < db.elements.symbols.Count(); ++k) {
+            std::string sym = dbtest::S(db.elements.symbols[k]);
+            symbols.push_back(sym);
+            symbols.push_back(sym + "x");
+            symbols.push_back(sym.substr(0, sym.size() / 2));
+        }
+        for (const std::string& sym : symbols)
+            ASSERT_EQ(db.elements.find_elm_symbol(sym.c_str()),
+                      plain_scan(db.elements.symbols, sym.c_str(), SYMBOL_LEN))
+                << "symbol " << sym;
+        EXPECT_EQ(db.elements.find_elm_symbol(nullptr), -1);
         EXPECT_GT(hits, 2000);
         EXPECT_EQ(db.masters.find_mst_record(nullptr), -1);
         EXPECT_EQ(db.products.find_pmg_record(nullptr), -1);
