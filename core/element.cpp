@@ -173,6 +173,9 @@ void TElement::unlisted(int index, const char* /*name*/)
 
 void TElement::records_changed()
 {
+    // What a deferred lookup found may be gone; nothing changes an element
+    // while a formula is analysed.
+    deferred = -1;
     // Masters are completed from their formulas' elements.
     if (master_file)
         master_file->forget_completions();
@@ -211,17 +214,57 @@ void TElement::refresh_elm_dialog()
     window_seam().refresh_elm_editor(editor);
 }
 
-void TElement::elm_data_by_symbol(const char* symbol, double& atomic_mass, double& s0,
-                                  double& valence, double& cp0)
+int TElement::listed_symbol(const char* symbol) const
 {
     int i = find_elm_symbol(symbol);
     if (i < 0)
         throw_error(symbol ? symbol : "", "No Element symbol");
+    return i;
+}
+
+namespace {
+
+void element_values(const element_rec& r, double& atomic_mass, double& s0, double& valence,
+                    double& cp0)
+{
+    atomic_mass = r.value(K_ATOMIC_MASS)->value;
+    s0 = r.S0.value;
+    valence = r.value(K_VALENCE)->value;
+    cp0 = r.CP0.value;
+}
+
+} // namespace
+
+void TElement::elm_data_by_symbol(const char* symbol, double& atomic_mass, double& s0,
+                                  double& valence, double& cp0)
+{
+    int i = listed_symbol(symbol);
+    deferred = -1;
     get_elm_record(i);
-    atomic_mass = edit_rec.value(K_ATOMIC_MASS)->value;
-    s0 = edit_rec.S0.value;
-    valence = edit_rec.value(K_VALENCE)->value;
-    cp0 = edit_rec.CP0.value;
+    element_values(edit_rec, atomic_mass, s0, valence, cp0);
+}
+
+void TElement::elm_data_deferred(const char* symbol, double& atomic_mass, double& s0,
+                                 double& valence, double& cp0)
+{
+    int i = listed_symbol(symbol);
+    if (const element_rec* kept = kept_record(i)) {
+        deferred = i;
+        element_values(*kept, atomic_mass, s0, valence, cp0);
+        return;
+    }
+    deferred = -1;
+    get_elm_record(i);
+    element_values(edit_rec, atomic_mass, s0, valence, cp0);
+}
+
+void TElement::load_deferred()
+{
+    if (deferred >= 0) {
+        const int i = deferred;
+        deferred = -1;
+        get_elm_record(i);
+    }
 }
 
 void TElement::check_edit_rec(const char* name)

@@ -74,6 +74,14 @@ public:
     // internal units (0 when not set).
     void elm_data_by_symbol(const char* symbol, double& atomic_mass, double& s0,
                             double& valence, double& cp0);
+    // As elm_data_by_symbol, but an element kept decoded is made the edit
+    // record only by load_deferred or the next lookup: of a formula's
+    // elements, only the one looked up last must end in the edit record.
+    // The caller finishes with elm_data_by_symbol, or with load_deferred
+    // when a lookup fails.
+    void elm_data_deferred(const char* symbol, double& atomic_mass, double& s0,
+                           double& valence, double& cp0);
+    void load_deferred();
 
 protected:
     bool decode_fields(byte_reader& in, bool index_only) override;
@@ -88,6 +96,9 @@ protected:
 
 private:
     TNameIndex symbol_index{SYMBOL_LEN}; // finds symbols without scanning them
+    int deferred = -1; // the element elm_data_deferred left out of the edit record
+
+    int listed_symbol(const char* symbol) const;
 };
 
 extern TElement* element_file;

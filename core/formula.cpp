@@ -374,26 +374,34 @@ bool formula_sums(TFormula& f, double& Z, double& W, double& S, double& CP)
         return false;
 
     double z = 0., w = 0., s = 0., cp = 0.;
-    for (int i = 0; i < f.symbols.Count(); ++i) {
-        double c = f.coefficients[i];
-        double mass = 0., s0 = 0., valence = 0., cp0 = 0.;
-        element_file->elm_data_by_symbol(f.symbols[i].CStr(), mass, s0, valence, cp0);
-        w += c * mass;
-        s += c * s0;
-        cp += c * cp0;
-        double v;
-        if (f.valences[i] == NO_VALENCE) {
-            v = std::trunc(valence);
-            // A valence that no short can hold stays "none" in the list.
-            if (v >= -32767. && v <= 32767.)
-                f.valences[i] = static_cast<short>(v);
-        } else
-            v = f.valences[i];
-        z += v * c;
+    double mass_h = 0., s0_h = 0., valence_h = 0., cp0_h = 0.;
+    // Hydrogen, looked up last, ends in the element file's edit record,
+    // whatever the symbols before it loaded; when a symbol is not listed,
+    // the element looked up before it does.
+    try {
+        for (int i = 0; i < f.symbols.Count(); ++i) {
+            double c = f.coefficients[i];
+            double mass = 0., s0 = 0., valence = 0., cp0 = 0.;
+            element_file->elm_data_deferred(f.symbols[i].CStr(), mass, s0, valence, cp0);
+            w += c * mass;
+            s += c * s0;
+            cp += c * cp0;
+            double v;
+            if (f.valences[i] == NO_VALENCE) {
+                v = std::trunc(valence);
+                // A valence that no short can hold stays "none" in the list.
+                if (v >= -32767. && v <= 32767.)
+                    f.valences[i] = static_cast<short>(v);
+            } else
+                v = f.valences[i];
+            z += v * c;
+        }
+        element_file->elm_data_by_symbol("H", mass_h, s0_h, valence_h, cp0_h);
+    } catch (...) {
+        element_file->load_deferred();
+        throw;
     }
     // A charged species counts Z hydrogen ions on the element side.
-    double mass_h = 0., s0_h = 0., valence_h = 0., cp0_h = 0.;
-    element_file->elm_data_by_symbol("H", mass_h, s0_h, valence_h, cp0_h);
     s -= z * s0_h;
     cp -= z * cp0_h;
 

@@ -121,6 +121,13 @@ protected:
     void read_texts(bool keep = true);
 
     void get_record(int index);
+    // The record at index as get_record would load it, when it is kept
+    // decoded; null when not. Nothing is loaded.
+    const Rec* kept_record(int index) const
+    {
+        auto hit = cache.find(offsets[index]);
+        return hit == cache.end() ? nullptr : &hit->second.rec;
+    }
     int find_record(const char* name) const { return name_index.find(names, name); }
     void add_record();
     // invalid_message / deleted_message: what the caller reports when the

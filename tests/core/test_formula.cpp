@@ -289,8 +289,12 @@ TEST_F(FormulaSums, MissingElements)
         EXPECT_STREQ(e.context.CStr(), "H");
         EXPECT_STREQ(e.message.CStr(), "No Element symbol");
     }
+    EXPECT_STREQ(t.db.elements.edit_rec.SYMBOL, "Na");
     t.add_element("H", 1.008, 1., 65.34, 14.4);
     analyse_formula(f, "NaXy");
+    // Na was read before and is kept decoded; the element looked up last
+    // before the failure is the edit record all the same.
+    t.db.elements.get_elm_record(1);
     try {
         formula_sums(f, Z, W, S, CP);
         ADD_FAILURE() << "no error";
@@ -298,6 +302,8 @@ TEST_F(FormulaSums, MissingElements)
         EXPECT_STREQ(e.context.CStr(), "Xy");
         EXPECT_STREQ(e.message.CStr(), "No Element symbol");
     }
+    EXPECT_STREQ(t.db.elements.edit_rec.SYMBOL, "Na");
+    EXPECT_EQ(t.db.elements.current, 0);
 }
 
 TEST_F(FormulaSums, ValenceThatNoShortHolds)

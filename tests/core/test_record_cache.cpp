@@ -124,7 +124,8 @@ protected:
                 // The master lookups leave the last master they loaded in
                 // the master file's edit record, also when one fails.
                 return s + " master " + species_text(m.edit_rec) + " current " +
-                       std::to_string(m.current);
+                       std::to_string(m.current) + " element " + element_text(e.edit_rec) +
+                       " current " + std::to_string(e.current);
             }));
         }
         return out;
