@@ -312,12 +312,7 @@ void completion_key(const char* name, char key[NAME_LEN])
 
 size_t completion_hash(const char key[NAME_LEN])
 {
-    size_t h = 14695981039346656037ull; // FNV-1a
-    for (int n = 0; n < NAME_LEN && key[n] != '\0'; ++n) {
-        h ^= static_cast<unsigned char>(key[n]);
-        h *= 1099511628211ull;
-    }
-    return h;
+    return name_hash(key, NAME_LEN);
 }
 
 } // namespace

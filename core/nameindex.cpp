@@ -3,10 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
-size_t TNameIndex::hash(const char* text) const
+size_t name_hash(const char* text, int width)
 {
-    // FNV-1a over the key: strncmp stops at the first NUL and after width
-    // characters.
     size_t h = 14695981039346656037ull;
     for (int n = 0; n < width && text[n] != '\0'; ++n) {
         h ^= static_cast<unsigned char>(text[n]);
@@ -18,7 +16,7 @@ size_t TNameIndex::hash(const char* text) const
 void TNameIndex::insert(const TCStringArray& names, int index) const
 {
     const char* name = names[index].CStr();
-    const size_t h = hash(name);
+    const size_t h = name_hash(name, width);
     const unsigned tag = unsigned(std::uint64_t(h) >> 32);
     size_t mask = slots.size() - 1;
     for (size_t at = h & mask;; at = (at + 1) & mask) {
@@ -62,7 +60,7 @@ int TNameIndex::find(const TCStringArray& names, const char* name) const
     follow(names);
     if (slots.empty())
         return -1;
-    const size_t h = hash(name);
+    const size_t h = name_hash(name, width);
     const unsigned tag = unsigned(std::uint64_t(h) >> 32);
     size_t mask = slots.size() - 1;
     for (size_t at = h & mask;; at = (at + 1) & mask) {

@@ -20,6 +20,10 @@
 
 #include "gstring.h"
 
+// FNV-1a over a name as strncmp compares it: up to its first NUL, and at
+// most width characters.
+size_t name_hash(const char* text, int width);
+
 class TNameIndex
 {
 public:
@@ -32,7 +36,6 @@ public:
     void invalidate() { stale = true; }
 
 private:
-    size_t hash(const char* text) const;
     void follow(const TCStringArray& names) const;
     // Adds index unless an earlier name of the same key is there.
     void insert(const TCStringArray& names, int index) const;
