@@ -300,16 +300,6 @@ double TMaster::mst_value_by_name(int index, const char* name)
 
 namespace {
 
-// A name as find_mst_record compares it: up to its first NUL and at most
-// NAME_LEN characters, NULs after.
-void completion_key(const char* name, char key[NAME_LEN])
-{
-    int n = 0;
-    for (; n < NAME_LEN && name[n] != '\0'; ++n)
-        key[n] = name[n];
-    std::memset(key + n, 0, size_t(NAME_LEN - n));
-}
-
 size_t completion_hash(const char key[NAME_LEN])
 {
     return name_hash(key, NAME_LEN);
@@ -323,7 +313,7 @@ void TMaster::prefetch_thermo(const char* name) const
     if (completion_slots.empty() || !name)
         return;
     char key[NAME_LEN];
-    completion_key(name, key);
+    bounded_copy(key, NAME_LEN, name);
     int s = completion_slots[completion_hash(key) & (completion_slots.size() - 1)];
     if (s == 0)
         return;
@@ -361,7 +351,7 @@ void TMaster::thermo_by_name(const char* name, real_data_rec formation[8],
     // any completion as well. The kept ones are found by name, without the
     // name list, whose strings lie all over the heap.
     char key[NAME_LEN];
-    completion_key(name ? name : "", key);
+    bounded_copy(key, NAME_LEN, name); // as find_mst_record compares it
     const size_t hash = completion_hash(key);
     if (const completion* c = name ? kept_completion(key, hash) : nullptr) {
         const int kept = int(c - completions.data());

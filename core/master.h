@@ -186,7 +186,7 @@ private:
     // whole records, copied only into the edit record, lie apart.
     struct completion
     {
-        char key[NAME_LEN]; // the name as completion_key gives it
+        char key[NAME_LEN]; // the name, NULs after it
         bool secondary;
         bool calc_incomplete;
         int index; // the master's record index
