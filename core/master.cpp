@@ -298,15 +298,6 @@ double TMaster::mst_value_by_name(int index, const char* name)
     return edit_rec.values[index].value;
 }
 
-namespace {
-
-size_t completion_hash(const char key[NAME_LEN])
-{
-    return name_hash(key, NAME_LEN);
-}
-
-} // namespace
-
 void TMaster::prefetch_thermo(const char* name) const
 {
     // name may be a reaction's name field, without a NUL within NAME_LEN.
@@ -314,7 +305,7 @@ void TMaster::prefetch_thermo(const char* name) const
         return;
     char key[NAME_LEN];
     bounded_copy(key, NAME_LEN, name);
-    int s = completion_slots[completion_hash(key) & (completion_slots.size() - 1)];
+    int s = completion_slots[name_hash(key, NAME_LEN) & (completion_slots.size() - 1)];
     if (s == 0)
         return;
     const char* c = reinterpret_cast<const char*>(&completions[size_t(s - 1)]);
@@ -352,7 +343,7 @@ void TMaster::thermo_by_name(const char* name, real_data_rec formation[8],
     // name list, whose strings lie all over the heap.
     char key[NAME_LEN];
     bounded_copy(key, NAME_LEN, name); // as find_mst_record compares it
-    const size_t hash = completion_hash(key);
+    const size_t hash = name_hash(key, NAME_LEN);
     if (const completion* c = name ? kept_completion(key, hash) : nullptr) {
         const int kept = int(c - completions.data());
         if (defer) {
