@@ -6,9 +6,16 @@
 // file ("default", or the file named by data-file), and <pre class="error">
 // the box it stops with ("caption: ..." and "text: ..." lines). The sample
 // database is the backup text in <pre class="backup"> of formats.html.
+//
+// The backup page's examples are read into an empty database: a
+// <pre class="written"> after one holds what Write Backup then writes in
+// kilojoules, a <pre class="skipped"> the records the read skips ("KIND
+// name" lines); every other record of the example is stored.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -19,6 +26,7 @@
 #include "database.h"
 #include "dbfile_util.h"
 #include "formatstate.h"
+#include "keywords.h"
 #include "scripted_seam.h"
 #include "terror.h"
 #include "typeinfo.h"
@@ -131,7 +139,20 @@ std::string sample_backup()
     return std::string();
 }
 
-class HelpExamples : public ::testing::TestWithParam<const char*>
+// A page and the fewest examples it holds, so that examples lost from a
+// page are noticed.
+struct PageExamples
+{
+    const char* page;
+    size_t at_least;
+};
+
+void PrintTo(const PageExamples& p, std::ostream* os)
+{
+    *os << p.page;
+}
+
+class HelpExamples : public ::testing::TestWithParam<PageExamples>
 {
 protected:
     dbtest::TempDir tmp;
@@ -164,8 +185,8 @@ protected:
 
 TEST_P(HelpExamples, WriteWhatThePageSays)
 {
-    const std::vector<Example> all = examples(page(GetParam()));
-    ASSERT_GE(all.size(), 10u) << GetParam();
+    const std::vector<Example> all = examples(page(GetParam().page));
+    ASSERT_GE(all.size(), GetParam().at_least) << GetParam().page;
     for (const Example& ex : all) {
         SCOPED_TRACE(ex.script);
         ASSERT_TRUE(ex.has_output || ex.has_error) << "an example without its result";
@@ -186,9 +207,228 @@ TEST_P(HelpExamples, WriteWhatThePageSays)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Pages, HelpExamples, ::testing::Values("formats.html", "scripts.html"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                             return std::string(info.param).substr(0, std::string(info.param).find('.'));
+INSTANTIATE_TEST_SUITE_P(Pages, HelpExamples,
+                         ::testing::Values(PageExamples{"formats.html", 10},
+                                           PageExamples{"scripts.html", 10},
+                                           PageExamples{"index.html", 1}),
+                         [](const ::testing::TestParamInfo<PageExamples>& info) {
+                             const std::string name = info.param.page;
+                             return name.substr(0, name.find('.'));
                          });
+
+// ---- the backup page ------------------------------------------------------------
+
+struct BackupExample
+{
+    std::string text;
+    bool has_written = false;
+    std::string written;
+    bool has_skipped = false;
+    std::vector<std::string> skipped; // "KIND name"
+};
+
+std::vector<std::string> lines_of(const std::string& text)
+{
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        out.push_back(line);
+    return out;
+}
+
+std::vector<BackupExample> backup_examples(const std::string& html)
+{
+    std::vector<BackupExample> out;
+    for (const Block& b : blocks(html)) {
+        if (b.kind == "backup") {
+            out.push_back(BackupExample());
+            out.back().text = b.text;
+        } else if (b.kind == "written" && !out.empty()) {
+            out.back().has_written = true;
+            out.back().written = b.text;
+        } else if (b.kind == "skipped" && !out.empty()) {
+            out.back().has_skipped = true;
+            out.back().skipped = lines_of(b.text);
+        }
+    }
+    return out;
+}
+
+std::string record_line(int kind, const std::string& name)
+{
+    return field_text(keyword_table[kind], KEYWORD_WIDTH).CStr() + std::string(" ") + name;
+}
+
+// "KIND name" of every record a backup text starts, its name cut to a
+// record name's length.
+std::vector<std::string> record_heads(const std::string& text)
+{
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string word; in >> word;) {
+        const int kind = keyword_index(word.c_str());
+        std::string name;
+        if (kind >= K_ELEMENT && kind <= K_GAS && in >> name)
+            out.push_back(record_line(kind, name.substr(0, NAME_LEN)));
+    }
+    return out;
+}
+
+std::vector<std::string> stored_records(TDataBase& db)
+{
+    std::vector<std::string> out;
+    for (int i = 0; i < db.elements.record_count(); ++i)
+        out.push_back(record_line(K_ELEMENT, db.elements.names[i].CStr()));
+    for (int i = 0; i < db.masters.record_count(); ++i)
+        out.push_back(record_line(K_MASTER, db.masters.names[i].CStr()));
+    for (int kind = K_PRODUCT; kind <= K_GAS; ++kind) {
+        const TCIntArray& list = *db.products.kind_list(kind);
+        for (int k = 0; k < list.Count(); ++k)
+            out.push_back(record_line(kind, db.products.names[list[k]].CStr()));
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+TEST(HelpBackupPage, ReadsEachExampleAsThePageSays)
+{
+    const std::vector<BackupExample> all = backup_examples(page("backup.html"));
+    ASSERT_GE(all.size(), 2u);
+    for (const BackupExample& ex : all) {
+        SCOPED_TRACE(ex.text);
+        ASSERT_TRUE(ex.has_written || ex.has_skipped) << "an example without its result";
+        dbtest::TempDir tmp;
+        ScriptedSeam seam;
+        TDataBase db;
+        global_units.set_units(true, true);
+        db.create_database(nullptr, tmp.path("example").c_str());
+        const std::string file = tmp.path("example.txt");
+        std::ofstream(file, std::ios::binary) << ex.text;
+
+        const backup_result read = read_backup(db, nullptr, file.c_str());
+        global_units.set_units(true, true);
+        std::vector<std::string> skipped;
+        for (const backup_skip& s : read.skipped)
+            skipped.push_back(record_line(s.kind, s.name.CStr()));
+        EXPECT_EQ(skipped, ex.skipped);
+        EXPECT_TRUE(seam.calls.empty()) << "a question while reading into an empty database";
+
+        // Every record the page does not list as skipped is stored.
+        std::vector<std::string> expected;
+        for (const std::string& head : record_heads(ex.text))
+            if (std::find(skipped.begin(), skipped.end(), head) == skipped.end())
+                expected.push_back(head);
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(stored_records(db), expected);
+
+        if (ex.has_written) {
+            const std::string written = tmp.path("written.txt");
+            write_backup(db, nullptr, written.c_str());
+            EXPECT_EQ(read_text(written), ex.written);
+        }
+        db.close_database(nullptr);
+    }
+}
+
+// Every page is listed on the index, and every link of every page leads to
+// a page that exists and, with "#", to an anchor on it.
+TEST(HelpPages, LinksLeadToPagesAndAnchors)
+{
+    std::vector<std::string> pages;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(VELDRIX_SOURCE_DIR "/doc/html"))
+        if (entry.path().extension() == ".html")
+            pages.push_back(entry.path().filename().string());
+    std::sort(pages.begin(), pages.end());
+    ASSERT_NE(std::find(pages.begin(), pages.end(), "backup.html"), pages.end());
+
+    const std::string index = page("index.html");
+    for (const std::string& name : pages) {
+        if (name != "index.html") {
+            EXPECT_NE(index.find("href=\"" + name + "\""), std::string::npos)
+                << name << " is not on the index";
+        }
+    }
+
+    const std::string href = "href=\"";
+    for (const std::string& name : pages) {
+        const std::string html = page(name.c_str());
+        for (size_t p = html.find(href); p != std::string::npos; p = html.find(href, p)) {
+            p += href.size();
+            const std::string link = html.substr(p, html.find('"', p) - p);
+            const size_t hash = link.find('#');
+            // "#anchor" alone is on the page itself
+            const std::string target = hash == 0 ? name : link.substr(0, hash);
+            SCOPED_TRACE(name + ": " + link);
+            ASSERT_NE(std::find(pages.begin(), pages.end(), target), pages.end());
+            if (hash != std::string::npos) {
+                EXPECT_NE(page(target.c_str()).find("name=\"" + link.substr(hash + 1) + "\""),
+                          std::string::npos);
+            }
+        }
+    }
+}
+
+// The keyword page gives each value the units that the program converts it
+// by, and none to a value it never converts.
+TEST(HelpPages, KeywordPageStatesTheUnitsOfEachValue)
+{
+    const std::string html = page("keywords.html");
+    for (int id = FIRST_VALUE_ID; id <= LAST_VALUE_ID; ++id) {
+        // the editors label V0 as VO, and the page follows the labels
+        const std::string keyword = id == K_V0 ? "VO" : keyword_table[id];
+        const size_t entry = html.find("<a name=\"" + keyword + "\">");
+        ASSERT_NE(entry, std::string::npos) << keyword;
+        const size_t units = html.find("<p>Units", entry);
+        ASSERT_NE(units, std::string::npos) << keyword;
+        const std::string line = html.substr(units, html.find("</p>", units) - units);
+        const std::string expected =
+            TUnits::is_energy_id(id)    ? "<p>Units (label kJ, J, kC or C):"
+            : TUnits::is_entropy_id(id) ? "<p>Units (label J/K or C/K):"
+            : TUnits::is_volume_id(id)  ? "<p>Units: cm&sup3;/mol"
+                                        : "<p>Units: none; the value is never converted";
+        EXPECT_EQ(line.substr(0, expected.size()), expected) << keyword;
+    }
+}
+
+// What the pages say of the lengths of names, formulas and symbols and of
+// the terms of a reaction is what the records hold.
+TEST(HelpPages, StateTheLimitsTheRecordsHold)
+{
+    const struct
+    {
+        const char* page;
+        const char* phrase; // %d: the limit
+        int limit;
+    } cases[] = {
+        {"keywords.html", "The record's name, up to %d characters", NAME_LEN},
+        {"keywords.html", "The chemical formula, up to %d characters", FORMULA_LEN},
+        {"keywords.html", "symbol of an element, up to %d characters", SYMBOL_LEN},
+        {"keywords.html", "up to %d terms", MAX_STOICH},
+        {"elements.html", "in formulas (up to %d characters", SYMBOL_LEN},
+        {"mastersp.html", "The name (up to %d characters", NAME_LEN},
+        {"mastersp.html", "a reaction holds at most %d terms", MAX_STOICH},
+        {"productsp.html", "(at most %d terms", MAX_STOICH},
+        {"database.html", "a name of more than %d characters", NAME_LEN},
+        {"database.html", "a formula of more than %d characters", FORMULA_LEN},
+        {"database.html", "a reaction of more than %d terms", MAX_STOICH},
+        {"backup.html", "in a reaction): at most %d characters", NAME_LEN},
+        {"backup.html", "formulas (COMPOSITION): at most %d characters", FORMULA_LEN},
+        {"backup.html", "element symbols: at most %d characters", SYMBOL_LEN},
+        {"backup.html", "a reaction: at most %d terms", MAX_STOICH},
+    };
+    for (const auto& c : cases) {
+        // line ends and indentation of the page read as one blank
+        std::string text;
+        for (char ch : page(c.page)) {
+            const bool blank = ch == ' ' || ch == '\n';
+            if (!blank || text.empty() || text.back() != ' ')
+                text += blank ? ' ' : ch;
+        }
+        std::string phrase = c.phrase;
+        phrase.replace(phrase.find("%d"), 2, std::to_string(c.limit));
+        EXPECT_NE(text.find(phrase), std::string::npos) << c.page << ": " << phrase;
+    }
+}
 
 } // namespace
