@@ -193,6 +193,10 @@ void TElement::convert_edit(const TUnits& u, bool to_internal)
 
 void TElement::select_and_edit_elm(QWidget* parent)
 {
+    // Unsaved edits first, and the units, as the master file does.
+    if (editor && !window_seam().ask_save_elm_editor(editor, nullptr))
+        return;
+    bool picked = false;
     if (names.Count() > 0) {
         if (!picker)
             window_seam().make_select_dialog(picker, parent);
@@ -200,10 +204,11 @@ void TElement::select_and_edit_elm(QWidget* parent)
         if (index >= 0) {
             get_elm_record(index);
             elm_from_internal();
+            picked = true;
         }
     }
-    edit_to_user_units(); // as the master file does after a cancelled pick
-    window_seam().show_elm_editor(editor, this, parent);
+    edit_to_user_units();
+    window_seam().show_elm_editor(editor, this, parent, picked);
 }
 
 void TElement::refresh_elm_dialog()

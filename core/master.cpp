@@ -266,6 +266,11 @@ void TMaster::convert_edit(const TUnits& u, bool to_internal)
 
 void TMaster::select_and_edit_mst(QWidget* parent)
 {
+    // As the editor's own Show: its unsaved edits are offered for saving
+    // first, and a save that did not happen stops here.
+    if (editor && !window_seam().ask_save_mst_editor(editor, nullptr))
+        return;
+    bool picked = false;
     if (names.Count() > 0) {
         if (!picker)
             window_seam().make_select_dialog(picker, parent);
@@ -273,12 +278,14 @@ void TMaster::select_and_edit_mst(QWidget* parent)
         if (index >= 0) {
             get_mst_record(index);
             mst_from_internal();
+            picked = true;
         }
     }
-    // A cancelled pick shows the edit record as it is: whatever last used
-    // it, it must be in the units the editor shows.
+    // A new editor shows the edit record as it is: whatever last used it,
+    // it must be in the units the editor shows. An open editor keeps what
+    // it shows unless a record was picked.
     edit_to_user_units();
-    window_seam().show_mst_editor(editor, this, parent);
+    window_seam().show_mst_editor(editor, this, parent, picked);
 }
 
 void TMaster::refresh_mst_dialog()

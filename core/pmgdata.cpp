@@ -192,16 +192,21 @@ void TPMGdata::convert_edit(const TUnits& u, bool to_internal)
 
 void TPMGdata::select_and_edit_pmg(QWidget* parent)
 {
+    // Unsaved edits first, and the units, as the master file does.
+    if (editor && !window_seam().ask_save_pmg_editor(editor, nullptr))
+        return;
+    bool picked = false;
     if (names.Count() > 0) {
         int index = window_seam().select_pmg(picker, this, parent,
                                              "Please, Select Non-Master Species name", 0);
         if (index >= 0) {
             get_pmg_record(index);
             pmg_from_internal();
+            picked = true;
         }
     }
-    edit_to_user_units(); // as the master file does after a cancelled pick
-    window_seam().show_pmg_editor(editor, this, parent);
+    edit_to_user_units();
+    window_seam().show_pmg_editor(editor, this, parent, picked);
 }
 
 void TPMGdata::refresh_pmg_dialog()

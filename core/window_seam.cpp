@@ -55,9 +55,9 @@ bool TWindowSeam::run_unit_dialog(UnitDialog*&, bool&, bool&)
 
 // Headless: no picker or editor is made, every pick is cancelled.
 void TWindowSeam::make_select_dialog(SelectDialog*&, QWidget*) {}
-void TWindowSeam::show_mst_editor(MstDialog*&, TMaster*, QWidget*) {}
-void TWindowSeam::show_elm_editor(ElmDialog*&, TElement*, QWidget*) {}
-void TWindowSeam::show_pmg_editor(PMGDialog*&, TPMGdata*, QWidget*) {}
+void TWindowSeam::show_mst_editor(MstDialog*&, TMaster*, QWidget*, bool) {}
+void TWindowSeam::show_elm_editor(ElmDialog*&, TElement*, QWidget*, bool) {}
+void TWindowSeam::show_pmg_editor(PMGDialog*&, TPMGdata*, QWidget*, bool) {}
 bool TWindowSeam::ask_save_mst_editor(MstDialog*, QWidget*)
 {
     return true;

@@ -64,12 +64,16 @@ public:
     // Makes a name picker with parent when there is none yet (dialog null).
     virtual void make_select_dialog(SelectDialog*& dialog, QWidget* parent);
     // The master and element editors: created for the file with parent and
-    // shown on first use (editor null); otherwise ShowRecord(-2),
-    // SetCaption, show and raise.
-    virtual void show_mst_editor(MstDialog*& editor, class TMaster* file, QWidget* parent);
-    virtual void show_elm_editor(ElmDialog*& editor, class TElement* file, QWidget* parent);
+    // shown on first use (editor null); otherwise ShowRecord(-2) when
+    // show_record (a record was picked; without one the editor keeps what
+    // it shows), SetCaption, show and raise.
+    virtual void show_mst_editor(MstDialog*& editor, class TMaster* file, QWidget* parent,
+                                 bool show_record);
+    virtual void show_elm_editor(ElmDialog*& editor, class TElement* file, QWidget* parent,
+                                 bool show_record);
     // The product editor: the same, but ShowRecord(-2) sets the caption.
-    virtual void show_pmg_editor(PMGDialog*& editor, class TPMGdata* file, QWidget* parent);
+    virtual void show_pmg_editor(PMGDialog*& editor, class TPMGdata* file, QWidget* parent,
+                                 bool show_record);
     // An existing editor other than except, with unsaved changes, asks to
     // save them; false when a save the user asked for did not happen.
     virtual bool ask_save_mst_editor(MstDialog* editor, QWidget* except);

@@ -121,19 +121,22 @@ void GuiSeam::make_select_dialog(SelectDialog*& dialog, QWidget* parent)
 
 // ---- record editors ------------------------------------------------------
 
-void GuiSeam::show_mst_editor(MstDialog*& editor, TMaster* file, QWidget* parent)
+void GuiSeam::show_mst_editor(MstDialog*& editor, TMaster* file, QWidget* parent,
+                              bool show_record)
 {
-    show_master_editor(editor, file, parent);
+    show_master_editor(editor, file, parent, show_record);
 }
 
-void GuiSeam::show_elm_editor(ElmDialog*& editor, TElement* file, QWidget* parent)
+void GuiSeam::show_elm_editor(ElmDialog*& editor, TElement* file, QWidget* parent,
+                              bool show_record)
 {
-    show_element_editor(editor, file, parent);
+    show_element_editor(editor, file, parent, show_record);
 }
 
-void GuiSeam::show_pmg_editor(PMGDialog*& editor, TPMGdata* file, QWidget* parent)
+void GuiSeam::show_pmg_editor(PMGDialog*& editor, TPMGdata* file, QWidget* parent,
+                              bool show_record)
 {
-    show_pmg_editor_window(editor, file, parent);
+    show_pmg_editor_window(editor, file, parent, show_record);
 }
 
 bool GuiSeam::ask_save_mst_editor(MstDialog* editor, QWidget* except)

@@ -41,9 +41,12 @@ public:
 
     // ---- record editors and pickers ----
     void make_select_dialog(SelectDialog*& dialog, QWidget* parent) override;
-    void show_mst_editor(MstDialog*& editor, TMaster* file, QWidget* parent) override;
-    void show_elm_editor(ElmDialog*& editor, TElement* file, QWidget* parent) override;
-    void show_pmg_editor(PMGDialog*& editor, TPMGdata* file, QWidget* parent) override;
+    void show_mst_editor(MstDialog*& editor, TMaster* file, QWidget* parent,
+                         bool show_record) override;
+    void show_elm_editor(ElmDialog*& editor, TElement* file, QWidget* parent,
+                         bool show_record) override;
+    void show_pmg_editor(PMGDialog*& editor, TPMGdata* file, QWidget* parent,
+                         bool show_record) override;
     bool ask_save_mst_editor(MstDialog* editor, QWidget* except) override;
     bool ask_save_elm_editor(ElmDialog* editor, QWidget* except) override;
     bool ask_save_pmg_editor(PMGDialog* editor, QWidget* except) override;

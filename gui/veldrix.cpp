@@ -6,6 +6,7 @@
 #include "backup.h"
 #include "cnum.h"
 #include "commandrunner.h"
+#include "dbasedialog.h"
 #include "dialogs.h"
 #include "helpwin.h"
 #include "maindialog.h"
@@ -126,6 +127,9 @@ void TVeldrix::RefreshDialogs()
 void TVeldrix::UpdateInfo()
 {
     panel->UpdateInfo();
+    // The database manager shows counts too, open or hidden.
+    if (database.manager)
+        database.manager->UpdateInfo();
 }
 
 const char* TVeldrix::GetTitle()

@@ -24,7 +24,8 @@ public:
     TVeldrix();
     ~TVeldrix() override;
 
-    // Panel and counts.
+    // The counts and the database name in the panel and the database
+    // manager.
     void UpdateInfo();
     // Every open record editor shows its (emptied) edit record again.
     void RefreshDialogs();

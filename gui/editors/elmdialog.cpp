@@ -44,6 +44,8 @@ void ElmDialog::ShowRecord(int index)
 {
     LoadRecord();
     window->FillWindow(index == -2 ? file->current : index, KIND_ELEMENT, &buffer);
+    // After a refresh the database may be another one.
+    SetCaption();
 }
 
 void ElmDialog::LoadRecord()

@@ -45,6 +45,8 @@ void MstDialog::ShowRecord(int index)
 {
     LoadRecord();
     window->FillWindow(index == -2 ? file->current : index, KIND_PRIMARY, &buffer);
+    // After a refresh the database may be another one.
+    SetCaption();
 }
 
 void MstDialog::LoadRecord()

@@ -127,11 +127,12 @@ bool RecordCommands::Save()
     const int index = kind.find(name.CStr());
     if (index < 0) {
         kind.add();
-        view.update_info();
     } else {
         kind.check_save_over(index);
         kind.update(index);
     }
+    // A rewritten record may store new texts: the counts change either way.
+    view.update_info();
     view.set_modified(false);
     return true;
 }
@@ -151,11 +152,7 @@ void RecordCommands::Delete()
     if (kind.deletes_in_other_editors() && !view.ask_save_others())
         return;
     kind.remove(index);
-    if (kind.deletes_in_other_editors())
-        view.refresh_all();
-    else
-        kind.refresh_own();
-    view.update_info();
+    ShowDeletion();
     view.set_modified(false);
 }
 
@@ -165,22 +162,48 @@ void RecordCommands::DeleteList()
     if (kind.count() == 0)
         return;
     const std::vector<int> picked = kind.pick_many(view.widget());
-    if (!picked.empty() && kind.deletes_in_other_editors() && !view.ask_save_others())
-        return;
     // Positions are those of the picker when it closed: each deletion moves
     // the later records down by one.
     std::vector<int> deleted;
-    for (int at : picked) {
-        int index = at;
-        for (int d : deleted)
-            if (d < at)
-                --index;
-        if (!ask_yes_no_default_no(view.widget(), gstring("Delete command"),
-                                   kind.delete_question(index)))
-            continue;
-        kind.remove(index);
-        deleted.push_back(at);
+    try {
+        for (int at : picked) {
+            int index = at;
+            for (int d : deleted)
+                if (d < at)
+                    --index;
+            if (!ask_yes_no_default_no(view.widget(), gstring("Delete command"),
+                                       kind.delete_question(index)))
+                continue;
+            // The first deletion empties this editor, a master deletion
+            // every editor: their unsaved edits are offered for saving
+            // first, and a save that did not happen stops the command.
+            if (deleted.empty() && !AskSaveBeforeDeletion())
+                break;
+            kind.remove(index);
+            deleted.push_back(at);
+        }
+    } catch (TError&) {
+        // What was deleted before the failure stays deleted: show it.
+        if (!deleted.empty())
+            ShowDeletion();
+        throw;
     }
+    // Only a deletion empties editors; the counts are shown afresh anyway.
+    if (deleted.empty())
+        view.update_info();
+    else
+        ShowDeletion();
+}
+
+bool RecordCommands::AskSaveBeforeDeletion()
+{
+    if (!AskSaveChanges())
+        return false;
+    return !kind.deletes_in_other_editors() || view.ask_save_others();
+}
+
+void RecordCommands::ShowDeletion()
+{
     if (kind.deletes_in_other_editors())
         view.refresh_all();
     else

@@ -122,6 +122,14 @@ public:
 private:
     RecordKind& kind;
     RecordView& view;
+
+    // Before a deletion that empties editors: this editor's unsaved edits
+    // and, when the deletion reaches the other editors, theirs are offered
+    // for saving; false when a save the user asked for did not happen.
+    bool AskSaveBeforeDeletion();
+    // After a deletion: the editors it emptied show their edit records
+    // again, and the counts follow.
+    void ShowDeletion();
 };
 
 // The warning of a save that the check refused.

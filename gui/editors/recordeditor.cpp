@@ -209,12 +209,13 @@ void set_caption(ElmDialog* editor)
 void set_caption(PMGDialog*) {}
 
 template <class Editor, class File>
-void show_editor(Editor*& editor, File* file, QWidget* parent)
+void show_editor(Editor*& editor, File* file, QWidget* parent, bool show_record)
 {
     if (!editor) {
         editor = new Editor(file, parent);
     } else {
-        editor->ShowRecord(-2);
+        if (show_record)
+            editor->ShowRecord(-2);
         set_caption(editor);
     }
     editor->show();
@@ -224,19 +225,20 @@ void show_editor(Editor*& editor, File* file, QWidget* parent)
 
 } // namespace
 
-void show_master_editor(MstDialog*& editor, TMaster* file, QWidget* parent)
+void show_master_editor(MstDialog*& editor, TMaster* file, QWidget* parent, bool show_record)
 {
-    show_editor(editor, file, parent);
+    show_editor(editor, file, parent, show_record);
 }
 
-void show_element_editor(ElmDialog*& editor, TElement* file, QWidget* parent)
+void show_element_editor(ElmDialog*& editor, TElement* file, QWidget* parent, bool show_record)
 {
-    show_editor(editor, file, parent);
+    show_editor(editor, file, parent, show_record);
 }
 
-void show_pmg_editor_window(PMGDialog*& editor, TPMGdata* file, QWidget* parent)
+void show_pmg_editor_window(PMGDialog*& editor, TPMGdata* file, QWidget* parent,
+                            bool show_record)
 {
-    show_editor(editor, file, parent);
+    show_editor(editor, file, parent, show_record);
 }
 
 void refresh_record_editor(RecordEditor* editor)

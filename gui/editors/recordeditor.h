@@ -99,10 +99,12 @@ bool ask_save_record_editors(TDataBase& base, QWidget* except = nullptr);
 bool ask_save_editor(RecordEditor* editor, QWidget* except);
 
 // The record editors of the files: made with parent on first use (editor
-// null) and shown; otherwise shown again on the edit record, raised.
-void show_master_editor(MstDialog*& editor, TMaster* file, QWidget* parent);
-void show_element_editor(ElmDialog*& editor, TElement* file, QWidget* parent);
-void show_pmg_editor_window(PMGDialog*& editor, TPMGdata* file, QWidget* parent);
+// null) and shown; otherwise shown again, on the edit record when
+// show_record (else with what they show), and raised.
+void show_master_editor(MstDialog*& editor, TMaster* file, QWidget* parent, bool show_record);
+void show_element_editor(ElmDialog*& editor, TElement* file, QWidget* parent, bool show_record);
+void show_pmg_editor_window(PMGDialog*& editor, TPMGdata* file, QWidget* parent,
+                            bool show_record);
 void refresh_record_editor(RecordEditor* editor);
 
 #endif

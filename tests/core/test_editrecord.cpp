@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <functional>
 
 #include "backup.h"
 #include "check.h"
@@ -27,6 +28,58 @@ protected:
     }
     double master_gf() { return db.masters.edit_rec.value(K_GF).value; }
 };
+
+// Opening an editor that is open already: its unsaved edits are offered for
+// saving before the pick, a save that did not happen stops there, and only
+// a picked record replaces what the editor shows.
+TEST_F(EditRecord, ReopeningAnEditorAsksFirstAndReloadsOnlyAPick)
+{
+    add_sodium();
+    add_pmg("NaOH", K_PRODUCT, {"Na+"});
+    add_element("Sodium", "Na");
+    struct File
+    {
+        const char* ask;
+        const char* select;
+        const char* show;
+        std::function<void(int)> pick;
+        std::function<void()> open;
+    } files[] = {
+        {"ask_save_mst", "select", "show_mst", [&](int i) { seam.picks.push_back(i); },
+         [&] { db.masters.select_and_edit_mst(nullptr); }},
+        {"ask_save_elm", "select", "show_elm", [&](int i) { seam.picks.push_back(i); },
+         [&] { db.elements.select_and_edit_elm(nullptr); }},
+        {"ask_save_pmg", "select_pmg", "show_pmg", [&](int i) { seam.pmg_picks.push_back(i); },
+         [&] { db.products.select_and_edit_pmg(nullptr); }},
+    };
+    struct Case
+    {
+        bool saves;
+        int pick;
+        size_t shows;
+        const char* record; // "record" when the editor shows the edit record
+    } cases[] = {{false, 0, 0, ""}, {true, -1, 1, ""}, {true, 0, 1, "record"}};
+    for (const File& f : files) {
+        f.open(); // makes the editor: there is nothing to ask yet
+        EXPECT_TRUE(seam.of_kind(f.ask).empty()) << f.ask;
+        for (const Case& c : cases) {
+            seam.calls.clear();
+            seam.saves = c.saves;
+            f.pick(c.pick);
+            f.open();
+            ASSERT_FALSE(seam.calls.empty());
+            EXPECT_EQ(seam.calls[0].kind, f.ask);
+            EXPECT_EQ(seam.of_kind(f.select).size(), c.saves ? 1u : 0u) << f.ask;
+            const std::vector<ScriptedSeam::Call> shows = seam.of_kind(f.show);
+            ASSERT_EQ(shows.size(), c.shows) << f.ask;
+            if (c.shows) {
+                EXPECT_EQ(shows[0].text, c.record) << f.ask << " pick " << c.pick;
+            }
+            seam.picks.clear();
+            seam.pmg_picks.clear();
+        }
+    }
+}
 
 TEST_F(EditRecord, CancelledPickShowsTheEditRecordInTheUsersUnits)
 {

@@ -20,9 +20,9 @@ public:
         if (!dialog)
             dialog = new SelectDialog(parent);
     }
-    void show_mst_editor(MstDialog*&, TMaster*, QWidget*) override { record("mst_editor", gstring(), gstring()); }
-    void show_elm_editor(ElmDialog*&, TElement*, QWidget*) override { record("elm_editor", gstring(), gstring()); }
-    void show_pmg_editor(PMGDialog*&, TPMGdata*, QWidget*) override { record("pmg_editor", gstring(), gstring()); }
+    void show_mst_editor(MstDialog*&, TMaster*, QWidget*, bool) override { record("mst_editor", gstring(), gstring()); }
+    void show_elm_editor(ElmDialog*&, TElement*, QWidget*, bool) override { record("elm_editor", gstring(), gstring()); }
+    void show_pmg_editor(PMGDialog*&, TPMGdata*, QWidget*, bool) override { record("pmg_editor", gstring(), gstring()); }
     void refresh_mst_editor(MstDialog*) override { record("refresh_mst", gstring(), gstring()); }
     void refresh_elm_editor(ElmDialog*) override { record("refresh_elm", gstring(), gstring()); }
     void refresh_pmg_editor(PMGDialog*) override { record("refresh_pmg", gstring(), gstring()); }

@@ -461,10 +461,17 @@ void TestRecordCommands::deleteWaitsForTheOtherEditors()
     QCOMPARE(view.others_asked, 1);
     QCOMPARE(d.db.masters.record_count(), 1);
     QCOMPARE(view.refreshes, 0);
+    // The same for a list; declined, nothing goes and nobody is asked.
     seam.many_picks.push_back({0});
+    seam.answers.push_back(false);
+    cmd.DeleteList();
+    QCOMPARE(view.others_asked, 1);
+    seam.many_picks.push_back({0});
+    seam.answers.push_back(true);
     cmd.DeleteList();
     QCOMPARE(view.others_asked, 2);
     QCOMPARE(d.db.masters.record_count(), 1);
+    QCOMPARE(view.refreshes, 0);
 
     // Answered "no" to the delete question, nobody is asked.
     view.others_save = true;

@@ -4,6 +4,7 @@
 // before the commands that empty them, and a user's whole day.
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
@@ -11,7 +12,10 @@
 #include <QToolBar>
 #include <QtTest>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <deque>
 #include <fstream>
 #include <string>
@@ -43,17 +47,20 @@ class EditorsSeam : public AnsweringSeam
 public:
     std::deque<int> pmg_picks;
 
-    void show_mst_editor(MstDialog*& editor, TMaster* file, QWidget* parent) override
+    void show_mst_editor(MstDialog*& editor, TMaster* file, QWidget* parent,
+                         bool show_record) override
     {
-        show_master_editor(editor, file, parent);
+        show_master_editor(editor, file, parent, show_record);
     }
-    void show_elm_editor(ElmDialog*& editor, TElement* file, QWidget* parent) override
+    void show_elm_editor(ElmDialog*& editor, TElement* file, QWidget* parent,
+                         bool show_record) override
     {
-        show_element_editor(editor, file, parent);
+        show_element_editor(editor, file, parent, show_record);
     }
-    void show_pmg_editor(PMGDialog*& editor, TPMGdata* file, QWidget* parent) override
+    void show_pmg_editor(PMGDialog*& editor, TPMGdata* file, QWidget* parent,
+                         bool show_record) override
     {
-        show_pmg_editor_window(editor, file, parent);
+        show_pmg_editor_window(editor, file, parent, show_record);
     }
     bool ask_save_mst_editor(MstDialog* editor, QWidget* except) override
     {
@@ -167,6 +174,27 @@ void save_png(QWidget* w, const char* name)
     QVERIFY(w->grab().save(QStringLiteral(VELDRIX_TEST_OUTPUT_DIR "/") + QLatin1String(name)));
 }
 
+// One unsaved edit for each editor (master species, element, product
+// species), typed over the first record of its file.
+struct TypedEdit
+{
+    int id;
+    const char* text;
+    double stored; // the value the file holds before, in kJ where it has units
+};
+const TypedEdit TYPED[3] = {{K_GF, "-553", -552.8}, {K_ATOMIC_MASS, "40.1", 40.078},
+                            {K_LGK25, "-12.5", -12.78}};
+
+const char* const SAVE_QUESTION = "Data record has been changed!\n Save changes?";
+
+std::vector<bool> answers_of(const QString& yes_no)
+{
+    std::vector<bool> out;
+    for (QChar c : yes_no)
+        out.push_back(c == QLatin1Char('y'));
+    return out;
+}
+
 std::string backup_text()
 {
     return "UNITS JOULES KILO\n"
@@ -215,6 +243,38 @@ private:
         seam->calls.clear();
         seam->parents.clear();
     }
+    RecordEditor* editor(int which)
+    {
+        return which == 0 ? static_cast<RecordEditor*>(mst())
+                          : which == 1 ? static_cast<RecordEditor*>(elm()) : pmg();
+    }
+    // The typed field's value as the first record of the editor's file
+    // stores it (kJ for energies).
+    double stored_typed(int which)
+    {
+        switch (which) {
+        case 0:
+            db().masters.get_mst_record(0);
+            return db().masters.edit_rec.value(K_GF).value / 1000.0;
+        case 1:
+            db().elements.get_elm_record(0);
+            return db().elements.edit_rec.value(K_ATOMIC_MASS)->value;
+        default:
+            db().products.get_pmg_record(0);
+            return db().products.edit_rec.value(K_LGK25).value;
+        }
+    }
+    int record_count(int which)
+    {
+        return which == 0 ? db().masters.record_count()
+                          : which == 1 ? db().elements.record_count() : db().products.record_count();
+    }
+    // Whether the editor still shows its typed edit, unsaved.
+    bool keeps_edit(int which)
+    {
+        return editor(which)->IsModified()
+               && value_text(editor(which), TYPED[which].id) == QLatin1String(TYPED[which].text);
+    }
     // The three editors, opened from the main window on their first record.
     void open_editors()
     {
@@ -243,6 +303,12 @@ private Q_SLOTS:
     void closingAsksToSaveAndStaysOpenWhenTheSaveFails();
     void deletionInTheMasterEditorAsksTheOthersFirst();
     void mainWindowAndDatabaseCommandsAskFirst();
+    void deleteListAsksOnlyBeforeItDeletes_data();
+    void deleteListAsksOnlyBeforeItDeletes();
+    void reopeningFromTheMainWindowAsksFirst_data();
+    void reopeningFromTheMainWindowAsksFirst();
+    void captionsFollowTheOpenDatabase();
+    void managerCountsFollowTheEditors();
     void unitsKeepEveryEditorInItsUnits();
     void helpEntries();
     void usersDay();
@@ -658,6 +724,235 @@ void TestRecordEditors::mainWindowAndDatabaseCommandsAskFirst()
     QVERIFY(!db().database_is_open());
 }
 
+void TestRecordEditors::deleteListAsksOnlyBeforeItDeletes_data()
+{
+    QTest::addColumn<int>("which");      // 0 master, 1 element, 2 product editor
+    QTest::addColumn<int>("pick");       // the record picked, -1 cancelled
+    QTest::addColumn<QString>("answers"); // y/n: delete question, then save questions
+    QTest::addColumn<bool>("refused");   // the editor's own record fails its check
+    QTest::addColumn<bool>("deleted");
+    QTest::addColumn<int>("saveQuestions");
+
+    // The master's deletion empties every editor, the others their own.
+    QTest::newRow("master, cancelled") << 0 << -1 << "" << false << false << 0;
+    QTest::newRow("master, declined") << 0 << 2 << "n" << false << false << 0;
+    QTest::newRow("master, deleted") << 0 << 2 << "yyyy" << false << true << 3;
+    QTest::newRow("master, own save refused") << 0 << 2 << "yy" << true << false << 1;
+    QTest::newRow("element, cancelled") << 1 << -1 << "" << false << false << 0;
+    QTest::newRow("element, declined") << 1 << 2 << "n" << false << false << 0;
+    QTest::newRow("element, deleted") << 1 << 2 << "yy" << false << true << 1;
+    QTest::newRow("product, cancelled") << 2 << -1 << "" << false << false << 0;
+    QTest::newRow("product, declined") << 2 << 2 << "n" << false << false << 0;
+    QTest::newRow("product, deleted") << 2 << 2 << "yy" << false << true << 1;
+    QTest::newRow("product, own save refused") << 2 << 2 << "yy" << true << false << 1;
+}
+
+void TestRecordEditors::deleteListAsksOnlyBeforeItDeletes()
+{
+    QFETCH(int, which);
+    QFETCH(int, pick);
+    QFETCH(QString, answers);
+    QFETCH(bool, refused);
+    QFETCH(bool, deleted);
+    QFETCH(int, saveQuestions);
+
+    fresh(qPrintable("deletelist" + QString::number(qHash(QLatin1String(QTest::currentDataTag())))));
+    open_editors();
+    for (int k = 0; k < 3; ++k)
+        type_value(editor(k), TYPED[k].id, TYPED[k].text);
+    if (refused)
+        type_value(editor(which), K_CHARGE, "---");
+    const int before = record_count(which);
+    if (pick >= 0)
+        seam->many_picks.push_back({pick});
+    for (bool a : answers_of(answers))
+        seam->answers.push_back(a);
+
+    trigger(editor(which), "Record &List", "&Delete List");
+
+    const std::vector<std::string> asks = seam->texts("ask");
+    QCOMPARE(int(std::count(asks.begin(), asks.end(), std::string(SAVE_QUESTION))),
+             saveQuestions);
+    if (pick >= 0)
+        QVERIFY(asks.size() >= 1 && asks[0].rfind("Delete ", 0) == 0);
+    QCOMPARE(record_count(which), before - (deleted ? 1 : 0));
+    if (!deleted) {
+        // Nothing deleted: no editor is emptied, every typed edit stays.
+        for (int k = 0; k < 3; ++k)
+            QVERIFY2(keeps_edit(k), qPrintable(QString::number(k)));
+        QCOMPARE(stored_typed(which), TYPED[which].stored);
+        return;
+    }
+    // Asked and answered yes: the typed values were saved before the
+    // deletion emptied the editors.
+    for (int k = 0; k < 3; ++k) {
+        const bool emptied = k == which || which == 0;
+        QCOMPARE(editor(k)->Window()->NameEdit()->text().isEmpty(), emptied);
+        QCOMPARE(keeps_edit(k), !emptied);
+    }
+    QCOMPARE(stored_typed(which), atof(TYPED[which].text));
+    if (which == 0)
+        QCOMPARE(stored_typed(1), atof(TYPED[1].text));
+}
+
+void TestRecordEditors::reopeningFromTheMainWindowAsksFirst_data()
+{
+    QTest::addColumn<int>("which");
+    QTest::addColumn<QString>("answer"); // to the save question
+    QTest::addColumn<bool>("refused");   // the typed record fails its check
+    QTest::addColumn<int>("pick");       // -1 cancelled
+    QTest::addColumn<QString>("shown");  // the name shown afterwards
+    QTest::addColumn<bool>("saved");
+
+    const char* first[3] = {"Ca+2", "Calcium", "CaOH+"};
+    const char* second[3] = {"H2O", "Oxygen", "Portlandite"};
+    const char* editors[3] = {"master", "element", "product"};
+    for (int k = 0; k < 3; ++k) {
+        const QString e = QLatin1String(editors[k]);
+        QTest::newRow(qPrintable(e + ", cancelled, not saved"))
+            << k << "n" << false << -1 << first[k] << false;
+        QTest::newRow(qPrintable(e + ", cancelled, saved")) << k << "y" << false << -1 << first[k] << true;
+        QTest::newRow(qPrintable(e + ", picked, not saved"))
+            << k << "n" << false << 1 << second[k] << false;
+        QTest::newRow(qPrintable(e + ", picked, saved")) << k << "y" << false << 1 << second[k] << true;
+        if (k != 1) // an element always passes its check
+            QTest::newRow(qPrintable(e + ", save refused"))
+                << k << "y" << true << 1 << first[k] << false;
+    }
+}
+
+void TestRecordEditors::reopeningFromTheMainWindowAsksFirst()
+{
+    QFETCH(int, which);
+    QFETCH(QString, answer);
+    QFETCH(bool, refused);
+    QFETCH(int, pick);
+    QFETCH(QString, shown);
+    QFETCH(bool, saved);
+
+    fresh(qPrintable("reopen" + QString::number(qHash(QLatin1String(QTest::currentDataTag())))));
+    open_editors();
+    RecordEditor* e = editor(which);
+    type_value(e, TYPED[which].id, TYPED[which].text);
+    if (refused)
+        type_value(e, K_CHARGE, "---");
+    seam->answers.push_back(answer == QLatin1String("y"));
+    if (which == 2)
+        seam->pmg_picks.push_back(pick);
+    else
+        seam->picks.push_back(pick);
+
+    if (which == 0)
+        main->CmEditMst();
+    else if (which == 1)
+        main->CmEditElm();
+    else
+        main->CmEditPMG();
+
+    QCOMPARE(seam->texts("ask"), std::vector<std::string>{SAVE_QUESTION});
+    QCOMPARE(seam->of_kind("ask")[0].caption, std::string("Question"));
+    QCOMPARE(e->Window()->NameEdit()->text(), shown);
+    QCOMPARE(stored_typed(which), saved ? atof(TYPED[which].text) : TYPED[which].stored);
+    const size_t picks = seam->of_kind(which == 2 ? "select_pmg" : "select").size();
+    if (refused) {
+        // The save did not happen: no pick, the typed record stays.
+        QCOMPARE(picks, size_t(0));
+        QVERIFY(keeps_edit(which));
+        return;
+    }
+    QCOMPARE(picks, size_t(1));
+    QVERIFY(!e->IsModified());
+    // A cancelled pick leaves the window as it was, typed text included.
+    if (pick < 0)
+        QCOMPARE(value_text(e, TYPED[which].id), QLatin1String(TYPED[which].text));
+}
+
+void TestRecordEditors::captionsFollowTheOpenDatabase()
+{
+    fresh("firstbase");
+    open_editors();
+    main->database_command();
+    DBaseDialog* manager = db().manager;
+    struct Case
+    {
+        bool create;
+        const char* file;
+        const char* name;
+    } cases[] = {{true, "secondbase", "secondbase"}, {false, "firstbase.mst", "firstbase"}};
+    for (const Case& c : cases) {
+        seam->files = {dir.filePath(QLatin1String(c.file)).toStdString()};
+        if (c.create)
+            manager->CmNewDatabase();
+        else
+            manager->CmOpenDatabase();
+        QCOMPARE(QString::fromLatin1(db().database_name().CStr()), QLatin1String(c.name));
+        const QString name = QLatin1String(c.name);
+        QCOMPARE(mst()->windowTitle(), "VELDRIX: Master Species in DataBase " + name);
+        QCOMPARE(elm()->windowTitle(), "VELDRIX: Elements in DataBase " + name);
+        QCOMPARE(pmg()->windowTitle(),
+                 "VELDRIX: Product (Aqueous/Surface) Species in DataBase " + name);
+    }
+}
+
+void TestRecordEditors::managerCountsFollowTheEditors()
+{
+    fresh("counts");
+    open_editors();
+    main->database_command();
+    DBaseDialog* manager = db().manager;
+    auto label = [manager](const char* name) {
+        QLabel* l = manager->findChild<QLabel*>(QLatin1String(name));
+        return l ? l->text() : QStringLiteral("<none>");
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<void()> act;
+        std::vector<std::pair<const char*, const char*>> labels; // object name, count
+    } cases[] = {
+        {"master saved anew",
+         [this] {
+             seam->answers = {false, false}; // a primary master without HKF values
+             trigger(mst(), "&Record", "&Create");
+             mst()->Window()->NameEdit()->setText(QStringLiteral("OH-"));
+             type_value(mst(), K_CHARGE, "-1");
+             tool(mst(), "save");
+         },
+         {{"Label_224", "4"}, {"Label_227", "4"}, {"Label_236", "4"}}},
+        {"element deleted",
+         [this] {
+             seam->picks.push_back(2);
+             tool(elm(), "show");
+             seam->answers = {true};
+             trigger(elm(), "&Record", "&Delete");
+         },
+         {{"Label_241", "3"}, {"Label_242", "2"}, {"Label_244", "2"}}},
+        {"gas deleted from a list",
+         [this] {
+             seam->many_picks.push_back({2});
+             seam->answers = {true};
+             trigger(pmg(), "Record &List", "&Delete List");
+         },
+         {{"Label_228", "2"}, {"Label_239", "0"}}},
+        {"master deleted with its species",
+         [this] {
+             seam->picks.push_back(2);
+             tool(mst(), "show");
+             seam->answers = {true};
+             trigger(mst(), "&Record", "&Delete");
+         },
+         {{"Label_227", "3"}, {"Label_228", "0"}, {"Label_237", "0"}, {"Label_238", "0"}}},
+    };
+    for (const Case& c : cases) {
+        c.act();
+        for (const auto& l : c.labels)
+            QVERIFY2(label(l.first) == QLatin1String(l.second),
+                     qPrintable(QString::fromLatin1(c.what) + ": " + l.first + " "
+                                + label(l.first)));
+    }
+    save_png(manager, "dbasedialog_after_edits.png");
+}
+
 void TestRecordEditors::unitsKeepEveryEditorInItsUnits()
 {
     fresh("units");
@@ -685,14 +980,17 @@ void TestRecordEditors::unitsKeepEveryEditorInItsUnits()
     QVERIFY(qAbs(value_text(mst(), K_HF).toDouble() + 540.0 / 4.184) < 1e-9);
 
     // A completion of the gas loads H2O into the master file's edit record:
-    // a cancelled pick then shows it in kcal, not in joules.
+    // after a cancelled pick the editor still shows Ca+2, and the edit
+    // record that its next command starts from is in kcal, not in joules.
     seam->pmg_picks.push_back(2);
     tool(pmg(), "show");
     trigger(pmg(), "&Calculate", "&Calculate Thermo");
     seam->picks.push_back(-1);
     main->CmEditMst();
-    QCOMPARE(mst()->Window()->NameEdit()->text(), QStringLiteral("H2O"));
-    QVERIFY(qAbs(value_text(mst(), K_GF).toDouble() + 237.18 / 4.184) < 1e-9);
+    QCOMPARE(mst()->Window()->NameEdit()->text(), QStringLiteral("Ca+2"));
+    QVERIFY(qAbs(value_text(mst(), K_HF).toDouble() + 540.0 / 4.184) < 1e-9);
+    QCOMPARE(QString::fromLatin1(db().masters.edit_rec.NAME), QStringLiteral("H2O"));
+    QVERIFY(qAbs(db().masters.edit_rec.value(K_GF).value + 237.18 / 4.184) < 1e-9);
     global_units.set_units(true, true);
 }
 
