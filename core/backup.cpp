@@ -552,6 +552,15 @@ void read_mst_text(TMaster& file, std::istream& in, QWidget* parent, backup_resu
         return;
 
     file.mst_to_internal();
+    // a reaction that would lead back to its master, through the masters
+    // stored, could never be completed: skipped, naming the cycle
+    if (missing.Empty()) {
+        const gstring cycle = file.reaction_cycle();
+        if (!cycle.Empty()) {
+            skip(result, K_MASTER, r.NAME, cycle);
+            return;
+        }
+    }
     store_read_record(
         result, K_MASTER, r.NAME, missing, [&] { return check_mst_data(parent, true); },
         [&](const char* name) { return file.find_mst_record(name); }, no_reason,
@@ -631,8 +640,11 @@ void write_elm_text_all(TElement& file, std::ostream& out, QWidget*)
 // every master that a reaction names is written before the reaction, so
 // that the reader finds it. Among records free to go, the lowest index goes
 // first: a file whose reactions only name earlier masters keeps its order.
-// Masters caught in a cycle of reactions close the list in index order.
-void write_mst_text_all(TMaster& file, std::ostream& out, QWidget*)
+// Masters that no order lets the reader take back close the list in index
+// order: those caught in a cycle of reactions, those whose reactions name
+// themselves or a master the file does not hold, and those that build on
+// them.
+std::vector<gstring> write_mst_text_all(TMaster& file, std::ostream& out, QWidget*)
 {
     int n = file.record_count();
     std::vector<int> rest;                     // record indexes of the others
@@ -665,8 +677,16 @@ void write_mst_text_all(TMaster& file, std::ostream& out, QWidget*)
     for (size_t k = 0; k < m; ++k)
         for (const std::string& used : uses[k]) {
             auto it = position.find(used);
-            if (it == position.end() || it->second == k)
-                continue; // a primary, an unknown name or itself: nothing to wait for
+            if (it == position.end()) {
+                // a primary is written already; an unknown name never is
+                if (file.find_mst_record(used.c_str()) < 0)
+                    ++waiting[k];
+                continue;
+            }
+            if (it->second == k) {
+                ++waiting[k]; // it would have to be read before itself
+                continue;
+            }
             users[it->second].push_back(k);
             ++waiting[k];
         }
@@ -690,9 +710,13 @@ void write_mst_text_all(TMaster& file, std::ostream& out, QWidget*)
             if (--waiting[u] == 0)
                 ready.push(u);
     }
+    std::vector<gstring> unreadable;
     for (size_t k = 0; k < m; ++k)
-        if (!written[k])
+        if (!written[k]) {
             write_one(k);
+            unreadable.push_back(file.names[rest[k]]);
+        }
+    return unreadable;
 }
 
 void write_pmg_text_all(TPMGdata& file, std::ostream& out, QWidget*)
@@ -862,10 +886,19 @@ void write_backup(TDataBase& base, QWidget* parent, const char* file_name)
 
     global_units.write_units(out);
     write_elm_text_all(base.elements, out, parent);
-    write_mst_text_all(base.masters, out, parent);
+    const std::vector<gstring> unreadable = write_mst_text_all(base.masters, out, parent);
     write_pmg_text_all(base.products, out, parent);
     out << "\n\n";
     write_keyword(out, K_ENDDATA);
     out << " \n\n";
     target.commit();
+    // Written whole, but not to be taken for a backup that restores them.
+    if (!unreadable.empty())
+        throw_error(file_name,
+                    c_format("The backup was written, but reading it back cannot restore %zu "
+                             "master species, nor the species made from them: their reactions "
+                             "form or rest on a cycle, or name a master species the data base "
+                             "does not hold.\n%s",
+                             unreadable.size(), listed_names(unreadable).CStr())
+                        .CStr());
 }

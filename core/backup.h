@@ -55,7 +55,8 @@ extern const char* const BACKUP_SKIP_MASTER;    // followed by ": " and the unkn
 backup_result read_backup(TDataBase& base, QWidget* parent, const char* file_name);
 
 // Writes the whole open database as backup, replacing the file. A failure
-// to write or to close the file is a TError.
+// to write or to close the file is a TError; so is, once the file is
+// written, a master species that a read of it could not take back.
 void write_backup(TDataBase& base, QWidget* parent, const char* file_name);
 
 // Read the rest of one record (its first keyword has been read), check it
@@ -65,9 +66,10 @@ void read_mst_text(TMaster& file, std::istream& in, QWidget* parent, backup_resu
 void read_pmg_text(TPMGdata& file, int kind, std::istream& in, QWidget* parent,
                    backup_result& result);
 
-// Write all records of one file.
+// Write all records of one file. The master writer gives the names of the
+// masters that a read of the backup could not take back.
 void write_elm_text_all(TElement& file, std::ostream& out, QWidget* parent);
-void write_mst_text_all(TMaster& file, std::ostream& out, QWidget* parent);
+std::vector<gstring> write_mst_text_all(TMaster& file, std::ostream& out, QWidget* parent);
 void write_pmg_text_all(TPMGdata& file, std::ostream& out, QWidget* parent);
 
 // Write the edit record of the file (already in the user's units).

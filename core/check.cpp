@@ -2,7 +2,9 @@
 // minerals, gases and elements.
 #include "check.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -176,6 +178,29 @@ short term_count(const stoich_rec& s)
     return s.count < 0 ? short(0) : s.count > MAX_STOICH ? short(MAX_STOICH) : s.count;
 }
 
+// The report line on the masters a reaction names that the master file does
+// not hold (own: the name that saving the record adds, or null); empty when
+// it holds them all. A backup could not read such a reaction back.
+gstring missing_masters_line(const stoich_rec& s, const char* own)
+{
+    std::vector<gstring> missing;
+    for (int t = 0; t < term_count(s); ++t) {
+        // the lookup reads the name field as it is, within its width
+        if ((own && std::strncmp(s.name[t], own, NAME_LEN) == 0)
+            || the_master().find_mst_record(s.name[t]) >= 0)
+            continue;
+        gstring name = field_text(s.name[t], NAME_LEN);
+        if (std::find(missing.begin(), missing.end(), name) == missing.end())
+            missing.push_back(name);
+    }
+    if (missing.empty())
+        return gstring();
+    gstring line("STOICH master species not in the data base: ");
+    line += listed_names(missing, MAX_STOICH);
+    line += "\n";
+    return line;
+}
+
 // Sum of coefficient x the value at position index of each named master.
 // Every lookup loads a master into the master file's edit record; the
 // record and the current index are put back on every way out.
@@ -316,6 +341,18 @@ bool check_mst_data(QWidget*, bool quiet)
         text += "CHARGE value not set\n";
         ok = false;
     }
+    if (rec.PS_FLAG == 'S') {
+        gstring reaction_faults = missing_masters_line(rec.STOICH, rec.NAME);
+        gstring cycle = the_master().reaction_cycle();
+        if (!cycle.Empty()) {
+            reaction_faults += cycle;
+            reaction_faults += "\n";
+        }
+        if (!reaction_faults.Empty()) {
+            text += reaction_faults;
+            ok = false;
+        }
+    }
     if (!r.set(K_VF))
         r.calculated(K_VF, 0.);
     return finish_check(r, field_text(rec.NAME, NAME_LEN), text, ok, quiet);
@@ -387,6 +424,11 @@ bool check_pmg_data(QWidget*, bool quiet)
     }
     if (term_count(rec.STOICH) == 0) {
         text += "STOICH not set\n";
+        ok = false;
+    }
+    const gstring missing = missing_masters_line(rec.STOICH, nullptr);
+    if (!missing.Empty()) {
+        text += missing;
         ok = false;
     }
     if (!can_calc_pmg()) {

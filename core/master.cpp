@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "binio.h"
 #include "check.h"
@@ -491,4 +494,136 @@ void record_texts::check_backup_words(const char* name, const char* word, size_t
 void TMaster::check_edit_rec(const char* name)
 {
     edit_rec.check_backup_words(name, edit_rec.COMPOSITION, FORMULA_LEN, "formula");
+    // A reaction that leads back to its master could never be completed.
+    const gstring cycle = reaction_cycle();
+    if (!cycle.Empty())
+        throw_error(name, cycle.CStr());
+}
+
+// ---- reactions between masters ----------------------------------------------
+
+namespace {
+
+std::string name_key(const char* field)
+{
+    return field_text(field, NAME_LEN).CStr();
+}
+
+// The masters a record's reaction names, each once. A primary master has no
+// reaction, whatever terms its record still holds.
+std::vector<std::string> reaction_names(const master_rec& r)
+{
+    std::vector<std::string> out;
+    if (r.PS_FLAG != 'S')
+        return out;
+    const int n = std::min(std::max(int(r.STOICH.count), 0), MAX_STOICH);
+    for (int t = 0; t < n; ++t) {
+        std::string name = name_key(r.STOICH.name[t]);
+        if (std::find(out.begin(), out.end(), name) == out.end())
+            out.push_back(name);
+    }
+    return out;
+}
+
+} // namespace
+
+gstring listed_names(const std::vector<gstring>& names, size_t at_most)
+{
+    gstring text;
+    for (size_t k = 0; k < names.size() && k < at_most; ++k) {
+        if (k > 0)
+            text += ", ";
+        text += names[k];
+    }
+    if (names.size() > at_most)
+        text += c_format(" and %zu more", names.size() - at_most);
+    return text;
+}
+
+gstring TMaster::reaction_cycle()
+{
+    const std::string self = name_key(edit_rec.NAME);
+    // A depth-first walk over the masters the reaction reaches: a master
+    // met once and left cannot lead back to the record the second time.
+    struct step
+    {
+        std::vector<std::string> names; // its reaction's masters
+        size_t next;                    // the next of them to follow
+    };
+    std::vector<std::string> path{ self };
+    std::vector<step> steps{ step{ reaction_names(edit_rec), 0 } };
+    std::unordered_set<std::string> met{ self };
+    while (!steps.empty()) {
+        step& top = steps.back();
+        if (top.next == top.names.size()) {
+            steps.pop_back();
+            path.pop_back();
+            continue;
+        }
+        const std::string name = top.names[top.next++];
+        if (name == self) {
+            path.push_back(self);
+            gstring text("reaction cycle: ");
+            for (size_t k = 0; k < path.size(); ++k) {
+                if (k > 0)
+                    text += " -> ";
+                // a long cycle shows its start and its end
+                if (k == NAMES_LISTED && path.size() > NAMES_LISTED + 1) {
+                    text += "...";
+                    k = path.size() - 2;
+                    continue;
+                }
+                text += path[k].c_str();
+            }
+            return text;
+        }
+        if (!met.insert(name).second)
+            continue;
+        const int i = find_mst_record(name.c_str());
+        if (i < 0)
+            continue; // no master of that name: no reaction to follow
+        std::vector<std::string> next = reaction_names(peek_record(i));
+        if (next.empty())
+            continue;
+        path.push_back(name);
+        steps.push_back(step{ std::move(next), 0 });
+    }
+    return gstring();
+}
+
+void TMaster::refuse_used_masters(const std::vector<int>& indexes)
+{
+    // The masters to go, by name, with the masters whose reactions use them.
+    std::unordered_map<std::string, std::vector<gstring>> users;
+    for (int i : indexes) {
+        check_index(i);
+        users.emplace(names[i].CStr(), std::vector<gstring>());
+    }
+    for (int i = 0; i < record_count(); ++i) {
+        const std::string own = names[i].CStr();
+        for (const std::string& used : reaction_names(peek_record(i))) {
+            auto it = users.find(used);
+            // a reaction that names its own master goes with it
+            if (it != users.end() && used != own)
+                it->second.push_back(names[i]);
+        }
+    }
+    std::vector<gstring> lines;
+    for (int i : indexes) {
+        const std::vector<gstring>& by = users[names[i].CStr()];
+        if (!by.empty())
+            lines.push_back(c_format("%s is used by %s", names[i].CStr(),
+                                     listed_names(by).CStr()));
+    }
+    if (lines.empty())
+        return;
+    gstring text("Master species used in the reactions of other master species cannot be "
+                 "deleted; delete those or change their reactions first.");
+    for (size_t k = 0; k < lines.size() && k < NAMES_LISTED; ++k) {
+        text += "\n";
+        text += lines[k];
+    }
+    if (lines.size() > NAMES_LISTED)
+        text += c_format("\n... and %zu more", lines.size() - NAMES_LISTED);
+    throw_error("Delete command", text.CStr());
 }

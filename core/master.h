@@ -167,6 +167,17 @@ public:
     // file calls this whenever one of its records changes.
     void forget_completions();
 
+    // "reaction cycle: A -> B -> A" when the edit record is a secondary
+    // master whose reaction, as it now stands, leads back to it through the
+    // reactions of the stored masters; empty when it does not. Such a master
+    // could never be completed, nor read back from a backup. Only the
+    // masters its reaction reaches are read.
+    gstring reaction_cycle();
+    // Throws, naming them, when the reactions of other master species name
+    // any of the masters at indexes: deleting it would leave them naming a
+    // master the file does not hold.
+    void refuse_used_masters(const std::vector<int>& indexes);
+
 protected:
     void records_changed() override { forget_completions(); }
 
@@ -209,5 +220,10 @@ private:
 };
 
 extern TMaster* master_file;
+
+// Names a message lists before "and N more".
+const size_t NAMES_LISTED = 10;
+// "A, B, C and 2 more": the names, at most at_most of them shown.
+gstring listed_names(const std::vector<gstring>& names, size_t at_most = NAMES_LISTED);
 
 #endif

@@ -100,7 +100,8 @@ protected:
     virtual void convert_edit(const TUnits& u, bool to_internal) = 0;
     // The kind the transfer record's texts are stored under.
     virtual int text_kind() const = 0;
-    // Throws when the edit record may not be stored under name.
+    // Throws when the edit record may not be stored under name. It may read
+    // other records (peek_record).
     virtual void check_edit_rec(const char* /*name*/) {}
     // Keep the file's own lists in step with the names: the transfer record
     // has just been listed at index (added or loaded), written again at
@@ -121,6 +122,10 @@ protected:
     void read_texts(bool keep = true);
 
     void get_record(int index);
+    // The record at index as read from the file, leaving the edit record
+    // and the current index alone; it may be the transfer record, and holds
+    // until the next record is read.
+    const Rec& peek_record(int index);
     // The record at index as get_record would load it, when it is kept
     // decoded; null when not. Nothing is loaded.
     const Rec* kept_record(int index) const
@@ -153,6 +158,8 @@ private:
         cache.clear();
         records_changed();
     }
+    // The record at index into the transfer record, through the cache.
+    void read_listed(int index);
 };
 
 template <class Rec, int Size>
@@ -247,7 +254,7 @@ void TRecordFile<Rec, Size>::save_batch()
     save_open_batches();
 }
 template <class Rec, int Size>
-void TRecordFile<Rec, Size>::get_record(int index)
+void TRecordFile<Rec, Size>::read_listed(int index)
 {
     check_index(index);
     long key = offsets[index];
@@ -269,9 +276,25 @@ void TRecordFile<Rec, Size>::get_record(int index)
             cache.emplace(key, cached_record{valid, trans_rec, comment_key, reference_key});
         }
     }
+}
+
+template <class Rec, int Size>
+void TRecordFile<Rec, Size>::get_record(int index)
+{
+    read_listed(index);
     edit_rec = trans_rec;
     current = index;
     edit_units = EDIT_INTERNAL;
+}
+
+template <class Rec, int Size>
+const Rec& TRecordFile<Rec, Size>::peek_record(int index)
+{
+    check_index(index);
+    if (const Rec* kept = kept_record(index))
+        return *kept;
+    read_listed(index);
+    return trans_rec;
 }
 
 template <class Rec, int Size>
@@ -305,10 +328,12 @@ void TRecordFile<Rec, Size>::update_record(int index, const char* invalid_messag
     const gstring listed_name = names[index];
     if (std::strncmp(edit_rec.NAME, listed_name.CStr(), NAME_LEN) != 0)
         throw_error(listed_name.CStr(), "illegal record index");
+    // The check may read other records through the transfer record: before
+    // the stored record's text keys are read into it.
+    check_edit_rec(listed_name.CStr());
     seek_to(offsets[index]);
     read_record();
     error_if(!valid, listed_name.CStr(), invalid_message);
-    check_edit_rec(listed_name.CStr());
     trans_rec = edit_rec;
     seek_to(offsets[index]);
     write_record();

@@ -145,6 +145,7 @@ void RecordCommands::Delete()
     const int index = kind.find(name.CStr());
     if (index < 0)
         throw_error(name.CStr(), "Record does not exist in the database");
+    kind.check_delete({ index });
     if (!ask_yes_no_default_no(view.widget(), gstring("Delete command"),
                                kind.delete_question(index)))
         return;
@@ -162,6 +163,8 @@ void RecordCommands::DeleteList()
     if (kind.count() == 0)
         return;
     const std::vector<int> picked = kind.pick_many(view.widget());
+    if (!picked.empty())
+        kind.check_delete(picked);
     // Positions are those of the picker when it closed: each deletion moves
     // the later records down by one.
     std::vector<int> deleted;

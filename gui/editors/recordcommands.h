@@ -85,6 +85,9 @@ public:
     // Throws when the edit record may not be saved over the stored record
     // at index.
     virtual void check_save_over(int /*index*/) {}
+    // Throws when the records at indexes may not be deleted; asked before
+    // any deletion question.
+    virtual void check_delete(const std::vector<int>& /*indexes*/) {}
     // Calculate's report after a completion (kind: the kind shown).
     virtual void report_calc(QWidget* /*parent*/, const gstring& /*name*/, int /*kind*/) {}
     // The sum over the reaction of OPV (opv) or CHARGE; whether the kind

@@ -117,6 +117,13 @@ gstring MasterKind::delete_question(int index)
     return text;
 }
 
+void MasterKind::check_delete(const std::vector<int>& indexes)
+{
+    // Secondary masters whose reactions name it would be left naming a
+    // master that no longer exists.
+    file.refuse_used_masters(indexes);
+}
+
 void MasterKind::refresh_own()
 {
     file.refresh_mst_dialog();

@@ -48,6 +48,7 @@ public:
     int pick_one(QWidget* parent) override;
     std::vector<int> pick_many(QWidget* parent) override;
     gstring delete_question(int index) override;
+    void check_delete(const std::vector<int>& indexes) override;
     bool deletes_in_other_editors() const override { return true; }
     void refresh_own() override;
     void report_calc(QWidget* parent, const gstring& name, int kind) override;

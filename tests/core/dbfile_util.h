@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "database.h"
 #include "gstring_text.h"
 #include "terror.h"
 
@@ -118,6 +119,25 @@ inline void patch_byte(const std::string& name, size_t at, unsigned char v)
     std::vector<unsigned char> b = read_file(name);
     b.at(at) = v;
     write_file(name, b);
+}
+
+// Offset of the first reaction name in a master record on disk.
+const size_t MST_STOICH_NAMES = 715;
+
+// Puts name into reaction term `term` of the master at index, in the ".mst"
+// file itself, past every check, as a damaged or old database may hold it;
+// the database at base is then opened again.
+inline void store_reaction_name(TDataBase& db, const std::string& base, int index, int term,
+                                const char* name)
+{
+    const size_t at = size_t(db.masters.offsets[index]) + MST_STOICH_NAMES + size_t(term) * 30;
+    db.close_database(nullptr);
+    std::vector<unsigned char> b = read_file(base + ".mst");
+    const size_t n = std::strlen(name);
+    for (size_t k = 0; k < 30; ++k)
+        b.at(at + k) = k < n ? static_cast<unsigned char>(name[k]) : 0;
+    write_file(base + ".mst", b);
+    db.open_database(nullptr, base.c_str());
 }
 
 inline void truncate_file(const std::string& name, long length)

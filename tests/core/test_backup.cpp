@@ -19,6 +19,7 @@
 #include "backup.h"
 #include "cnum.h"
 #include "database.h"
+#include "dbfile_util.h"
 #include "gstring_text.h"
 #include "keywords.h"
 #include "scripted_seam.h"
@@ -98,6 +99,8 @@ struct Backup : ::testing::Test
     }
 
     std::string path(const char* name) const { return dir + "/" + name; }
+    // The open database's path without extension.
+    std::string base_path() const { return dir + "/base" + std::to_string(bases); }
 
     backup_result read_text(const std::string& text)
     {
@@ -559,14 +562,21 @@ TEST_F(Backup, SecondaryMastersComeAfterTheMastersTheirReactionsName)
     add_term(x.STOICH, 1, "X2");
     db.masters.add_mst_record();
     master_rec& y = new_master("X2", 'S', "", 0);
-    add_term(y.STOICH, 1, "X1");
+    add_term(y.STOICH, 1, "Later");
     db.masters.add_mst_record();
     master_rec& z = new_master("Z", 'S', "", 0);
     add_term(z.STOICH, 0.5, "A+");
     add_term(z.STOICH, 0.5, "S3");
     db.masters.add_mst_record();
+    // no save closes a cycle: it is closed in the file, as a damaged
+    // database holds it
+    dbtest::store_reaction_name(db, base_path(), db.masters.find_mst_record("X2"), 0, "X1");
 
-    write_backup(db, nullptr, path("backup.txt").c_str());
+    // written whole, but not reported as a backup that restores them
+    EXPECT_TERROR(write_backup(db, nullptr, path("backup.txt").c_str()), path("backup.txt"),
+                  "The backup was written, but reading it back cannot restore 2 master species, "
+                  "nor the species made from them: their reactions form or rest on a cycle, or "
+                  "name a master species the data base does not hold.\nX1, X2");
     std::string text = slurp(path("backup.txt"));
     std::vector<std::string> order;
     for (size_t p = text.find("MASTER  "); p != std::string::npos; p = text.find("MASTER  ", p + 1))
@@ -1024,6 +1034,43 @@ TEST_F(Backup, SkippedRecordsAreReportedAndReadingGoesOn)
     EXPECT_EQ(db.masters.record_count(), 2);
     EXPECT_EQ(db.products.record_count(), 1);
     EXPECT_GE(db.products.find_pmg_record("Fine"), 0);
+}
+
+TEST_F(Backup, ReplacementsThatCloseACycleOfReactionsAreSkipped)
+{
+    new_master("A+", 'P', "", 1);
+    db.masters.add_mst_record();
+    master_rec& s1 = new_master("S1", 'S', "", 1);
+    add_term(s1.STOICH, 1, "A+");
+    s1.value(K_LGK25) = real_data_rec(1, 1);
+    db.masters.add_mst_record();
+    master_rec& s2 = new_master("S2", 'S', "", 1);
+    add_term(s2.STOICH, 1, "S1");
+    s2.value(K_LGK25) = real_data_rec(1, 2);
+    db.masters.add_mst_record();
+    seam.answers = { true, true };
+    backup_result r = read_text(
+        "MASTER S1 PS_FLAG S CHARGE 1 LGK25 3 STOICH +1.0 S2 ENDST ENDDATA\n"
+        "MASTER S2 PS_FLAG S CHARGE 1 LGK25 4 STOICH +1.0 A+ +1.0 S2 ENDST ENDDATA\n"
+        "MASTER S3 PS_FLAG S CHARGE 1 LGK25 5 STOICH +1.0 S2 ENDST ENDDATA\n"
+        // once S2 no longer names S1, S1 may name S2
+        "MASTER S2 PS_FLAG S CHARGE 1 LGK25 6 STOICH +1.0 A+ ENDST ENDDATA\n"
+        "MASTER S1 PS_FLAG S CHARGE 1 LGK25 7 STOICH +1.0 S2 ENDST ENDDATA\n"
+        "ENDDATA \n");
+    ASSERT_EQ(r.skipped.size(), 2u);
+    EXPECT_EQ(r.skipped[0].kind, K_MASTER);
+    EXPECT_EQ(S(r.skipped[0].name), "S1");
+    EXPECT_EQ(S(r.skipped[0].reason), "reaction cycle: S1 -> S2 -> S1");
+    EXPECT_EQ(S(r.skipped[1].name), "S2");
+    EXPECT_EQ(S(r.skipped[1].reason), "reaction cycle: S2 -> S2");
+    // only the two replacements that were stored were asked about
+    auto asks = seam.of_kind("ask");
+    ASSERT_EQ(asks.size(), 2u);
+    EXPECT_EQ(asks[0].caption, "S2");
+    EXPECT_EQ(asks[1].caption, "S1");
+    EXPECT_EQ(master_value("S1", K_LGK25), 7);
+    EXPECT_EQ(master_value("S2", K_LGK25), 6);
+    EXPECT_EQ(master_value("S3", K_LGK25), 5);
 }
 
 TEST_F(Backup, CarriageReturnsBeforeLineFeedsAreNoPartOfAWord)

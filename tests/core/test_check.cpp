@@ -174,7 +174,7 @@ TEST_F(CheckTest, ProductCheckReportsEveryFailureInOneBox)
          "Check data\nCHARGE value not set\nSTOICH not set\n"
          "insufficient thermochemical data to perform calculations\nerror in data"},
         {K_PRODUCT, {{K_CHARGE, 0., 2}, {K_LGK25, 1., 2}}, {{1., "Unknown"}}, false,
-         "Check data\nCHARGE value not set\n"
+         "Check data\nCHARGE value not set\nSTOICH master species not in the data base: Unknown\n"
          "insufficient thermochemical data to perform calculations\nerror in data"},
         {K_GAS, {{K_LGK25, 1.}}, {{1., "Na+"}}, true, nullptr},
         {K_PRODUCT, {{K_CHARGE, 0.}, {K_GF, 1.}}, {{1., "Na+"}}, true, nullptr},
@@ -203,6 +203,67 @@ TEST_F(CheckTest, ProductCheckReportsEveryFailureInOneBox)
     EXPECT_FALSE(check_pmg_data(nullptr, false));
     ASSERT_EQ(seam.calls.size(), 1u);
     EXPECT_EQ(seam.calls[0].text, DGR_QUESTION);
+}
+
+TEST_F(CheckTest, ReactionsNameMastersOfTheFileAndLeadNotBackToTheirMaster)
+{
+    t.add_master("X", 'S', "", {{K_CHARGE, 1.}, {K_LGK25, 1.}}, {{1., "Na+"}});
+    t.add_master("Y", 'S', "", {{K_CHARGE, 0.}, {K_LGK25, 1.}}, {{1., "X"}, {1., "Cl-"}});
+    const std::vector<Value> master_values = {{K_CHARGE, 0.}, {K_LGK25, 1.}};
+    const std::vector<Value> product_values = {{K_CHARGE, 0.}, {K_LGK25, 1.}};
+    struct Case
+    {
+        int kind; // K_MASTER or a product kind
+        const char* name;
+        char flag;
+        Reaction reaction;
+        const char* lines; // null: the check passes
+        std::vector<Value> values;
+    } cases[] = {
+        {K_MASTER, "New", 'S', {{1., "Na+"}, {1., "Gone"}},
+         "STOICH master species not in the data base: Gone\n", master_values},
+        {K_MASTER, "New", 'S', {{1., "Gone"}, {2., "Lost"}, {1., "Gone"}},
+         "STOICH master species not in the data base: Gone, Lost\n", master_values},
+        {K_MASTER, "New", 'S', {{1., "Na+"}, {-1., "New"}}, "reaction cycle: New -> New\n",
+         master_values},
+        {K_MASTER, "X", 'S', {{1., "Y"}}, "reaction cycle: X -> Y -> X\n", master_values},
+        {K_MASTER, "X", 'S', {{1., "Gone"}, {1., "Y"}},
+         "CHARGE value not set\nSTOICH master species not in the data base: Gone\n"
+         "reaction cycle: X -> Y -> X\n",
+         {{K_LGK25, 1.}}},
+        {K_MASTER, "Z", 'S', {{1., "Y"}, {1., "X"}}, nullptr, master_values},
+        // a primary master has no reaction, whatever its record holds
+        {K_MASTER, "P", 'P', {{1., "Gone"}, {1., "P"}}, nullptr, master_values},
+        {K_PRODUCT, "Prod", 0, {{1., "Na+"}, {1., "Gone"}},
+         "STOICH master species not in the data base: Gone\n", product_values},
+        {K_MINERAL, "Min", 0, {{1., "Gone"}, {1., "X"}, {1., "Lost"}},
+         "STOICH master species not in the data base: Gone, Lost\n", product_values},
+        {K_GAS, "Gas", 0, {{1., "Y"}, {1., "Na+"}}, nullptr, product_values},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool master = c.kind == K_MASTER;
+        auto fill = [&] {
+            if (master)
+                t.set_master(c.name, c.flag, "", c.values, c.reaction);
+            else
+                t.set_pmg(c.name, c.kind, "", c.values, c.reaction);
+        };
+        auto check = [&](bool quiet) {
+            fill();
+            return master ? check_mst_data(nullptr, quiet) : check_pmg_data(nullptr, quiet);
+        };
+        seam.calls.clear();
+        EXPECT_EQ(check(true), c.lines == nullptr);
+        EXPECT_TRUE(seam.calls.empty());
+        EXPECT_EQ(check(false), c.lines == nullptr);
+        if (c.lines) {
+            EXPECT_EQ(only_message(), std::string(master ? "VMaster check data\n" : "Check data\n")
+                                          + c.lines + "error in data");
+        } else {
+            EXPECT_TRUE(seam.calls.empty());
+        }
+    }
 }
 
 TEST_F(CheckTest, ElementsAreNeitherCheckedNorCompleted)
@@ -447,9 +508,13 @@ TEST_F(CheckTest, FailedSecondaryCompletionKeepsItsRecord)
 
 TEST_F(CheckTest, CyclicSecondaryMastersChangeNothing)
 {
+    // No save stores a cycle: the reactions are closed in the file itself,
+    // as a damaged database holds them.
     t.add_master("X", 'S', "Na+", {{K_CHARGE, 1.}, {K_LGK25, 1.}}, {{1., "Y"}});
-    t.add_master("Y", 'S', "", {{K_CHARGE, 0.}, {K_LGK25, 1.}}, {{1., "Na+"}, {1., "X"}});
-    t.add_master("Self", 'S', "Na+", {{K_CHARGE, 1.}, {K_GF, 1.}}, {{2., "Self"}});
+    t.add_master("Y", 'S', "", {{K_CHARGE, 0.}, {K_LGK25, 1.}}, {{1., "Na+"}, {1., "Later"}});
+    t.add_master("Self", 'S', "Na+", {{K_CHARGE, 1.}, {K_GF, 1.}}, {{2., "Later"}});
+    t.store_reaction_name("Y", 1, "X");
+    t.store_reaction_name("Self", 0, "Self");
     for (int index : {3, 5}) {
         m.get_mst_record(index);
         master_rec before(m.edit_rec);

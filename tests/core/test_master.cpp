@@ -403,3 +403,134 @@ TEST_F(MasterFile, RefreshClearsOnlyWithAnEditor)
     EXPECT_STREQ(m.edit_rec.NAME, "");
     EXPECT_EQ(seam.of_kind("refresh_mst").size(), 1u);
 }
+
+// ---- reactions between masters ------------------------------------------------
+
+TEST_F(MasterFile, SavesThatWouldCloseACycleOfReactionsAreRefused)
+{
+    add_master("A");
+    add_master("B", 'S', {{1.0, "A"}});
+    add_master("C", 'S', {{1.0, "B"}, {2.0, "A"}});
+    // M0 to M14, each built on the one before
+    add_master("M0", 'S', {{1.0, "A"}});
+    for (int k = 1; k < 15; ++k) {
+        const std::string name = "M" + std::to_string(k), before = "M" + std::to_string(k - 1);
+        add_master(name.c_str(), 'S', {{1.0, before.c_str()}});
+    }
+    typedef std::vector<std::pair<double, const char*>> Reaction;
+    struct Case
+    {
+        const char* name;
+        char flag;
+        Reaction reaction;
+        const char* refusal; // null: stored
+    } cases[] = {
+        {"B", 'S', {{1.0, "C"}}, "reaction cycle: B -> C -> B"},
+        {"B", 'S', {{1.0, "A"}, {1.0, "B"}}, "reaction cycle: B -> B"},
+        {"New", 'S', {{1.0, "A"}, {-1.0, "New"}}, "reaction cycle: New -> New"},
+        {"M0", 'S', {{1.0, "M14"}},
+         "reaction cycle: M0 -> M14 -> M13 -> M12 -> M11 -> M10 -> M9 -> M8 -> M7 -> M6 -> ... "
+         "-> M0"},
+        // through masters that are not in the file, or are primary, no
+        // reaction leads anywhere
+        {"B", 'S', {{1.0, "A"}, {1.0, "Nowhere"}}, nullptr},
+        {"A", 'P', {{1.0, "C"}}, nullptr},
+        {"Other", 'S', {{1.0, "C"}, {1.0, "M14"}}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const long mst_size = file_length(file(".mst"));
+        const int count = m.record_count();
+        const int at = m.find_mst_record(c.name);
+        std::vector<std::string> stored_terms;
+        if (at >= 0) {
+            m.get_mst_record(at);
+            for (int k = 0; k < m.edit_rec.STOICH.count; ++k)
+                stored_terms.push_back(S(field_text(m.edit_rec.STOICH.name[k], NAME_LEN)));
+        }
+        m.clear_mst_record(false);
+        bounded_copy(m.edit_rec.NAME, NAME_LEN, c.name);
+        m.edit_rec.PS_FLAG = c.flag;
+        m.edit_rec.value(K_CHARGE) = real_data_rec(1, 0.0);
+        m.edit_rec.STOICH.count = short(c.reaction.size());
+        for (size_t k = 0; k < c.reaction.size(); ++k) {
+            m.edit_rec.STOICH.coef[k] = c.reaction[k].first;
+            bounded_copy(m.edit_rec.STOICH.name[k], NAME_LEN, c.reaction[k].second);
+        }
+        EXPECT_EQ(S(m.reaction_cycle()), c.refusal ? c.refusal : "");
+        auto save = [&] {
+            if (at >= 0)
+                m.update_mst_record(at);
+            else
+                m.add_mst_record();
+        };
+        if (!c.refusal) {
+            save();
+            continue;
+        }
+        EXPECT_TERROR(save(), c.name, c.refusal);
+        // nothing written
+        EXPECT_EQ(file_length(file(".mst")), mst_size);
+        EXPECT_EQ(m.record_count(), count);
+        if (at >= 0) {
+            reopen();
+            m.get_mst_record(at);
+            std::vector<std::string> terms;
+            for (int k = 0; k < m.edit_rec.STOICH.count; ++k)
+                terms.push_back(S(field_text(m.edit_rec.STOICH.name[k], NAME_LEN)));
+            EXPECT_EQ(terms, stored_terms);
+        }
+    }
+}
+
+TEST_F(MasterFile, DeletionsThatWouldLeaveReactionsNamingNoMasterAreRefused)
+{
+    add_master("A");
+    add_master("B", 'S', {{1.0, "A"}});
+    add_master("C", 'S', {{1.0, "B"}, {2.0, "A"}, {1.0, "A"}});
+    add_master("Lone");
+    add_master("Self", 'S', {{1.0, "Later"}});
+    store_reaction_name(db, base, 4, 0, "Self"); // as a damaged database holds it
+    // U0 to U11 all use Many
+    add_master("Many");
+    for (int k = 0; k < 12; ++k)
+        add_master(("U" + std::to_string(k)).c_str(), 'S', {{1.0, "Many"}});
+    // P0 to P10, each used by the next one
+    add_master("P0");
+    for (int k = 1; k <= 11; ++k)
+        add_master(("P" + std::to_string(k)).c_str(), 'S',
+                   {{1.0, ("P" + std::to_string(k - 1)).c_str()}});
+    const std::string head = "Master species used in the reactions of other master species "
+                             "cannot be deleted; delete those or change their reactions first.";
+    struct Case
+    {
+        std::vector<const char*> names;
+        std::string lines; // none: the deletion may go on
+    } cases[] = {
+        {{"A"}, "\nA is used by B, C"},
+        {{"B"}, "\nB is used by C"},
+        {{"A", "B", "Lone"}, "\nA is used by B, C\nB is used by C"},
+        {{"C"}, ""},
+        {{"Lone"}, ""},
+        {{"Self"}, ""}, // a reaction that names its own master goes with it
+        {{"Many"}, "\nMany is used by U0, U1, U2, U3, U4, U5, U6, U7, U8, U9 and 2 more"},
+        {{"P0", "P1", "P2", "P3", "P4", "P5", "P6", "P7", "P8", "P9", "P10", "P11"},
+         "\nP0 is used by P1\nP1 is used by P2\nP2 is used by P3\nP3 is used by P4"
+         "\nP4 is used by P5\nP5 is used by P6\nP6 is used by P7\nP7 is used by P8"
+         "\nP8 is used by P9\nP9 is used by P10\n... and 1 more"},
+    };
+    for (const Case& c : cases) {
+        std::vector<int> indexes;
+        for (const char* name : c.names)
+            indexes.push_back(m.find_mst_record(name));
+        SCOPED_TRACE(c.names[0]);
+        m.get_mst_record(1);
+        if (c.lines.empty())
+            m.refuse_used_masters(indexes);
+        else
+            EXPECT_TERROR(m.refuse_used_masters(indexes), "Delete command", head + c.lines);
+        // the edit record and the current index stay as they were
+        EXPECT_STREQ(m.edit_rec.NAME, "B");
+        EXPECT_EQ(m.current, 1);
+    }
+}

@@ -648,9 +648,13 @@ TEST_F(CalcWithMasters, UnknownMasterIsReportedEvenWithoutAType)
 
 TEST_F(CalcWithMasters, ReactionThatLeadsBackToItself)
 {
+    // No save stores a cycle: the reactions are closed in the file itself,
+    // as a damaged database holds them.
     t.add_master("X", 'S', "", {{K_CHARGE, 0.}, {K_LGK25, 1.}}, {{1., "Y"}});
-    t.add_master("Y", 'S', "", {{K_CHARGE, 0.}, {K_LGK25, 1.}}, {{1., "A"}, {1., "X"}});
-    t.add_master("Z", 'S', "", {{K_CHARGE, 0.}, {K_GF, 1.}}, {{1., "Z"}});
+    t.add_master("Y", 'S', "", {{K_CHARGE, 0.}, {K_LGK25, 1.}}, {{1., "A"}, {1., "Later"}});
+    t.add_master("Z", 'S', "", {{K_CHARGE, 0.}, {K_GF, 1.}}, {{1., "Later"}});
+    t.store_reaction_name("Y", 1, "X");
+    t.store_reaction_name("Z", 0, "Z");
     const std::string cycle_message =
         ": reaction of this secondary master species refers back to itself";
 

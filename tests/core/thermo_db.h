@@ -101,6 +101,15 @@ public:
         db.masters.add_mst_record();
     }
 
+    // Names master in term `term` of the stored reaction of the master
+    // added as name, in the file itself: a reaction that no save would
+    // store, as a damaged or old database holds it.
+    void store_reaction_name(const char* name, int term, const char* master)
+    {
+        dbtest::store_reaction_name(db, tmp.path("db"), db.masters.find_mst_record(name), term,
+                                    master);
+    }
+
     // Fills the product file's edit record (not saved).
     pmg_rec& set_pmg(const char* name, int kind, const char* formula,
                      const std::vector<Value>& values, const Reaction& reaction = {})

@@ -171,6 +171,7 @@ private Q_SLOTS:
     void opvAndChargeFollowTheKindShown();
     void newProductOverAStoredMineralIsRefused();
     void masterDeleteSaysWhatGoesWithIt();
+    void masterUsedByOtherReactionsIsNotDeleted();
     void deleteWaitsForTheOtherEditors();
     void deleteListTakesThePickersOrder();
     void nextAndPreviousAtTheEdges();
@@ -440,6 +441,73 @@ void TestRecordCommands::masterDeleteSaysWhatGoesWithIt()
         QCOMPARE(std::string(e.context.CStr()), std::string("Gone"));
         QCOMPARE(std::string(e.message.CStr()), std::string("Record does not exist in the database"));
     }
+}
+
+void TestRecordCommands::masterUsedByOtherReactionsIsNotDeleted()
+{
+    Db d;
+    d.add_master("CO3-2");
+    d.add_master("H+");
+    d.add_master("HCO3-", 'S', {"CO3-2", "H+"});
+    d.add_master("H2CO3", 'S', {"HCO3-", "H+"});
+    d.add_pmg("Calcite", K_MINERAL, {"CO3-2"});
+    CommandSeam seam;
+    MasterEditor me(d.db.masters);
+    MasterView& view = me.view;
+    RecordCommands& cmd = me.cmd;
+    const std::string head = "Master species used in the reactions of other master species "
+                             "cannot be deleted; delete those or change their reactions first.";
+
+    // Refused before the question, before the other editors are asked and
+    // before anything goes: Delete on the record shown, Delete List on the
+    // records picked.
+    struct Case
+    {
+        bool list;
+        std::vector<int> picked;
+        std::string lines;
+    } cases[] = {
+        {false, {0}, "\nCO3-2 is used by HCO3-"},
+        {false, {1}, "\nH+ is used by HCO3-, H2CO3"},
+        {true, {0, 3}, "\nCO3-2 is used by HCO3-"},
+        {true, {0, 1, 2}, "\nCO3-2 is used by HCO3-\nH+ is used by HCO3-, H2CO3"
+                          "\nHCO3- is used by H2CO3"},
+    };
+    for (const Case& c : cases) {
+        if (c.list) {
+            seam.many_picks.push_back(c.picked);
+        } else {
+            seam.picks.push_back(c.picked[0]);
+            cmd.Show();
+        }
+        seam.calls.clear();
+        try {
+            c.list ? cmd.DeleteList() : cmd.Delete();
+            QFAIL("deleted a master species that reactions use");
+        } catch (TError& e) {
+            QCOMPARE(std::string(e.context.CStr()), std::string("Delete command"));
+            QCOMPARE(std::string(e.message.CStr()), head + c.lines);
+        }
+        QVERIFY(seam.of_kind("ask").empty());
+        QCOMPARE(view.others_asked, 0);
+        QCOMPARE(d.db.masters.record_count(), 4);
+        QCOMPARE(d.pmg_names(), std::vector<std::string>{"Calcite"});
+        QCOMPARE(view.refreshes, 0);
+    }
+
+    // One that no reaction uses goes, with the species made from it.
+    seam.picks.push_back(3);
+    cmd.Show();
+    seam.answers.push_back(true);
+    cmd.Delete();
+    QCOMPARE(d.db.masters.record_count(), 3);
+    for (int picked : {2, 0}) {
+        seam.many_picks.push_back({picked});
+        seam.answers.push_back(true);
+        cmd.DeleteList();
+    }
+    QCOMPARE(d.db.masters.record_count(), 1);
+    QVERIFY(d.pmg_names().empty());
 }
 
 void TestRecordCommands::deleteWaitsForTheOtherEditors()
