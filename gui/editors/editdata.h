@@ -6,6 +6,7 @@
 #ifndef VELDRIX_GUI_EDITDATA_H
 #define VELDRIX_GUI_EDITDATA_H
 
+#include "element.h"
 #include "gstring.h"
 #include "master.h"
 #include "terror.h"
@@ -152,10 +153,11 @@ LayoutPlan plan_layout(int kind, char hkf);
 
 // Longest text of a value field: "%.15g" needs up to 22 characters.
 const int VALUE_TEXT_LENGTH = 24;
-// Longest texts of the NAME, COMPOSITION and SYMBOL fields.
+// Longest texts of the NAME, COMPOSITION and SYMBOL fields: the widths of
+// the record fields, which keep no NUL when full.
 const int NAME_TEXT_LENGTH = NAME_LEN;
-const int COMPOSITION_TEXT_LENGTH = FORMULA_LEN - 1;
-const int SYMBOL_TEXT_LENGTH = 4;
+const int COMPOSITION_TEXT_LENGTH = FORMULA_LEN;
+const int SYMBOL_TEXT_LENGTH = SYMBOL_LEN;
 
 // The value a value field gives back. shown_text and shown are what the
 // field last showed: a text still equal to it gives that value exactly (a

@@ -163,6 +163,7 @@ private Q_SLOTS:
     void term_dialog_refuses_a_non_number();
     void term_dialog_unknown_name();
     void full_length_names();
+    void texts_as_long_as_their_record_fields();
     void tab_selects_the_whole_text();
     void help_and_pictures_found_from_another_folder();
 };
@@ -799,6 +800,54 @@ void TestEditWindow::full_length_names()
     QCOMPARE(QString::fromLatin1(e.buffer.species[0]), name30);
     QCOMPARE(e.buffer.NAME.Length(), 30u);
     QCOMPARE(e.window->TermDialog()->NameField()->maxLength(), 30);
+}
+
+void TestEditWindow::texts_as_long_as_their_record_fields()
+{
+    // Each text field takes what its record field holds, no character less:
+    // shown whole, read back whole, typing stops at the record's width.
+    struct Case
+    {
+        int kind;
+        const char* field;
+        int width;
+    };
+    const Case cases[] = {
+        {KIND_PRODUCT, "NAME", 30},
+        {KIND_PRODUCT, "COMPOSITION", 60},
+        {KIND_SECONDARY, "COMPOSITION", 60},
+        {KIND_ELEMENT, "NAME", 30},
+        {KIND_ELEMENT, "SYMBOL", 5},
+    };
+    for (const Case& c : cases) {
+        TestEditor e(main, c.kind);
+        const std::string field = c.field;
+        auto edit = [&e, &field]() -> QLineEdit* {
+            if (field == "NAME")
+                return e.window->NameEdit();
+            return field == "SYMBOL" ? static_cast<QLineEdit*>(e.window->SymbolEdit())
+                                     : e.window->CompositionEdit();
+        };
+        auto text = [&e, &field]() -> gstring& {
+            if (field == "NAME")
+                return e.buffer.NAME;
+            return field == "SYMBOL" ? e.buffer.SYMBOL : e.buffer.COMPOSITION;
+        };
+        const QString full(c.width, QLatin1Char('x'));
+        text() = from_qstring(full);
+        e.show_kind(c.kind, 'N', c.kind == KIND_SECONDARY ? 'S' : 'P');
+        QVERIFY2(edit(), c.field);
+        QCOMPARE(edit()->text(), full);
+        text() = "";
+        e.window->ReadWindow();
+        QCOMPARE(int(text().Length()), c.width);
+
+        edit()->setFocus();
+        edit()->setText(QString());
+        QTest::keyClicks(edit(), QString(c.width + 2, QLatin1Char('y')));
+        QCOMPARE(edit()->text().size(), c.width);
+        QCOMPARE(edit()->maxLength(), c.width);
+    }
 }
 
 void TestEditWindow::tab_selects_the_whole_text()

@@ -240,6 +240,7 @@ private Q_SLOTS:
     void masterCommandsThroughTheWindow();
     void elementCommandsThroughTheWindow();
     void productCommandsThroughTheWindow();
+    void fullWidthSymbolAndFormulaSavedWhole();
     void closingAsksToSaveAndStaysOpenWhenTheSaveFails();
     void deletionInTheMasterEditorAsksTheOthersFirst();
     void mainWindowAndDatabaseCommandsAskFirst();
@@ -542,6 +543,38 @@ void TestRecordEditors::productCommandsThroughTheWindow()
     QCOMPARE(db().products.record_count(), 1);
     QCOMPARE(e->Window()->NameEdit()->text(), QString());
     QCOMPARE(mst()->Window()->NameEdit()->text(), master_name);
+}
+
+void TestRecordEditors::fullWidthSymbolAndFormulaSavedWhole()
+{
+    fresh("widths");
+    open_editors();
+    // A symbol of five characters, as surface sites have, and a formula of
+    // sixty go into the files whole and come back whole.
+    const QString formula = QStringLiteral("CaOH").repeated(15);
+    elm()->Window()->NameEdit()->setText(QStringLiteral("Strong_site"));
+    elm()->Window()->SymbolEdit()->setText(QStringLiteral("Hfo_s"));
+    tool(elm(), "save");
+    mst()->Window()->CompositionEdit()->setText(formula);
+    tool(mst(), "save");
+    QVERIFY(seam->of_kind("message").empty());
+
+    const int site = db().elements.find_elm_symbol("Hfo_s");
+    QVERIFY(site >= 0);
+    QCOMPARE(db().elements.find_elm_symbol("Hfo_"), -1);
+    db().elements.get_elm_record(site);
+    QCOMPARE(field_text(db().elements.edit_rec.SYMBOL, SYMBOL_LEN).CStr(), "Hfo_s");
+    db().masters.get_mst_record(0);
+    QCOMPARE(QString::fromLatin1(field_text(db().masters.edit_rec.COMPOSITION, FORMULA_LEN).CStr()),
+             formula);
+
+    // Shown again from the files: whole in the fields.
+    tool(mst(), "next");
+    tool(mst(), "previous");
+    QCOMPARE(mst()->Window()->CompositionEdit()->text(), formula);
+    seam->picks.push_back(site);
+    tool(elm(), "show");
+    QCOMPARE(elm()->Window()->SymbolEdit()->text(), QStringLiteral("Hfo_s"));
 }
 
 // ---- the ask-to-save step -------------------------------------------------------
