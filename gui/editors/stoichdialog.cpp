@@ -94,7 +94,7 @@ const char* StoichDialog::GetData()
         throw_error(name.CStr(), "No Master Species name");
     double c = 0.0;
     const gstring text = from_qstring(coefficient_field->text());
-    if (!parse_coefficient(text.CStr(), c))
+    if (!parse_number(text.CStr(), c))
         throw_error(CAPTION, "The stoichiometric coefficient must be a number");
     const gstring line = stoich_line(name.CStr(), c);
     result = QByteArray(line.CStr(), int(line.Length()));
@@ -104,7 +104,7 @@ const char* StoichDialog::GetData()
 double StoichDialog::ReadReal(QLineEdit* field)
 {
     double c = 0.0;
-    if (!parse_coefficient(from_qstring(field->text()).CStr(), c))
+    if (!parse_number(from_qstring(field->text()).CStr(), c))
         return 0.0;
     return c;
 }
@@ -112,7 +112,7 @@ double StoichDialog::ReadReal(QLineEdit* field)
 void StoichDialog::accept()
 {
     double c = 0.0;
-    if (!parse_coefficient(from_qstring(coefficient_field->text()).CStr(), c)) {
+    if (!parse_number(from_qstring(coefficient_field->text()).CStr(), c)) {
         message_box(this, CAPTION, "The stoichiometric coefficient must be a number", 0);
         coefficient_field->setFocus();
         coefficient_field->selectAll();

@@ -158,6 +158,7 @@ private Q_SLOTS:
     void calculated_to_entered_cycle();
     void typed_value_saved_before_focus_leaves_is_entered();
     void shown_values_read_back_unchanged();
+    void value_text_that_is_no_number_is_refused();
     void stoich_lines_and_buttons();
     void eleventh_term_is_refused();
     void term_dialog_refuses_a_non_number();
@@ -520,8 +521,9 @@ void TestEditWindow::value_field_keys_and_help_anchors()
     el.window->SymbolEdit()->setFocus();
     QTest::keyClick(el.window->SymbolEdit(), Qt::Key_F1);
     QVERIFY(help_source().endsWith(QStringLiteral("keywords.html#SYMBOL")));
-    // F1 wrote nothing; leaving the field showed the value it read.
-    QCOMPARE(v0->text(), QStringLiteral("0.0005"));
+    // F1 wrote nothing; leaving the field kept a text that is no number as
+    // typed.
+    QCOMPARE(v0->text(), QStringLiteral(".5e-3+.5e-3+"));
 }
 
 void TestEditWindow::calculated_to_entered_cycle()
@@ -608,6 +610,48 @@ void TestEditWindow::shown_values_read_back_unchanged()
     for (int k = 18; k < id; ++k) {
         QCOMPARE(e.buffer.value(k).value, before.value(k).value);
         QCOMPARE(e.buffer.value(k).status, before.value(k).status);
+    }
+}
+
+void TestEditWindow::value_text_that_is_no_number_is_refused()
+{
+    // Texts the key filter lets through yet no number: leaving the field
+    // keeps them as typed, and reading the window back refuses them, naming
+    // the field, before anything reaches the buffer.
+    const char* const texts[] = {"e", "+", "-", "+-", "1e", "1e+", ".", "1.2.3", "---5", "1e999"};
+    TestEditor e(main, KIND_PRIMARY);
+    e.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&e));
+    for (const char* text : texts) {
+        e.buffer.NAME = "Ca+2";
+        e.buffer.value(18) = real_data_rec(1, -553.58);
+        e.buffer.value(19) = real_data_rec(2, -543.0);
+        e.show_kind(KIND_PRIMARY);
+        RecLineEdit* gf = e.window->ValueEdit(18);
+        RecLineEdit* hf = e.window->ValueEdit(19);
+        hf->setFocus();
+        hf->setText(QStringLiteral("-540"));
+        gf->setFocus();
+        gf->selectAll();
+        QTest::keyClicks(gf, QString::fromLatin1(text));
+        hf->setFocus();
+        QCOMPARE(gf->text(), QString::fromLatin1(text));
+
+        bool refused = false;
+        try {
+            e.window->ReadWindow();
+        } catch (TError& err) {
+            refused = true;
+            QCOMPARE(err.context.CStr(), "GF");
+            QVERIFY2(std::strstr(err.message.CStr(), "GF") && std::strstr(err.message.CStr(), text),
+                     err.message.CStr());
+        }
+        QVERIFY2(refused, text);
+        QCOMPARE(gf->text(), QString::fromLatin1(text));
+        QCOMPARE(e.buffer.value(18).value, -553.58);
+        QCOMPARE(e.buffer.value(19).status, 2);
+        QCOMPARE(e.buffer.value(19).value, -543.0);
+        QVERIFY(e.window->IsModified());
     }
 }
 
