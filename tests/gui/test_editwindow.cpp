@@ -163,6 +163,7 @@ private Q_SLOTS:
     void eleventh_term_is_refused();
     void term_dialog_refuses_a_non_number();
     void term_dialog_unknown_name();
+    void term_dialog_opens_on_the_name_with_whole_labels();
     void full_length_names();
     void texts_as_long_as_their_record_fields();
     void tab_selects_the_whole_text();
@@ -688,7 +689,8 @@ void TestEditWindow::stoich_lines_and_buttons()
         StoichDialog* d = qobject_cast<StoichDialog*>(w);
         QVERIFY(d);
         QCOMPARE(d->windowTitle(), QStringLiteral("VELDRIX: Reaction Stoichiometry"));
-        QCOMPARE(d->size(), QSize(380, 160));
+        QCOMPARE(d->height(), 160);
+        QVERIFY(d->width() >= 380); // wider only where a label needs it
         seen_name = d->NameField()->text();
         seen_coefficient = d->CoefficientField()->text();
         d->NameField()->setText(QStringLiteral("H2O extra words"));
@@ -820,6 +822,49 @@ void TestEditWindow::term_dialog_unknown_name()
     QCOMPARE(seam->of_kind("select").back().caption, std::string("Please, Select Master Species name"));
     QMetaObject::invokeMethod(d, "MstList"); // cancelled: unchanged
     QCOMPARE(d->NameField()->text(), QStringLiteral("H2O"));
+}
+
+void TestEditWindow::term_dialog_opens_on_the_name_with_whole_labels()
+{
+    TestEditor e(main, KIND_PRODUCT);
+    e.buffer.set_term(0, "H2O", 1);
+    e.buffer.set_term_count(1);
+    e.show_kind(KIND_PRODUCT);
+    e.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&e));
+    // Every opening, New or Edit, puts the focus in the name field, even
+    // after the last one was left in the coefficient field.
+    QStringList focus, cut;
+    auto answer = [&focus, &cut](bool save_png) {
+        when_modal([&focus, &cut, save_png](QWidget* w) {
+            StoichDialog* d = qobject_cast<StoichDialog*>(w);
+            QVERIFY(d);
+            focus << (d->focusWidget() ? d->focusWidget()->objectName() : QStringLiteral("none"));
+            // Each label whole, beside its field, not under it.
+            for (QLabel* label : d->findChildren<QLabel*>())
+                if (!label_text_fits(label) || label->geometry().intersects(d->NameField()->geometry())
+                    || label->geometry().intersects(d->CoefficientField()->geometry()))
+                    cut << label->text();
+            if (save_png)
+                QVERIFY(d->grab().save(QStringLiteral(VELDRIX_TEST_OUTPUT_DIR "/stoich_dialog.png")));
+            d->NameField()->setText(QStringLiteral("H2O"));
+            d->CoefficientField()->setFocus();
+            d->CoefficientField()->setText(QStringLiteral("2"));
+            button_with_text(d, QStringLiteral("&OK"))->click();
+        });
+    };
+    answer(true);
+    QTest::mouseClick(e.window->StoichButton(1), Qt::LeftButton);
+    e.window->StoichList()->setCurrentRow(0);
+    answer(false);
+    QTest::mouseClick(e.window->StoichButton(0), Qt::LeftButton);
+    answer(false);
+    QTest::mouseClick(e.window->StoichButton(1), Qt::LeftButton);
+    QCOMPARE(focus, QStringList({"LineEdit_1", "LineEdit_1", "LineEdit_1"}));
+    QCOMPARE(cut, QStringList());
+    QCOMPARE(e.window->StoichList()->count(), 3);
+    QCOMPARE(e.window->TermDialog()->findChild<QLabel*>(QStringLiteral("Label_2"))->text(),
+             QStringLiteral("Stoichiometric Coefficients"));
 }
 
 void TestEditWindow::full_length_names()
