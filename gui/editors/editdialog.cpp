@@ -107,7 +107,10 @@ void EditDialog::CreateMenus()
         }
         QAction* action = toolbar->addAction(resource_icon(t.picture, t.fallback),
                                              QString::fromLatin1(t.text));
+        // The name goes on the action and on its tool button, so either is
+        // found by name.
         action->setObjectName(QString::fromLatin1(t.object_name));
+        toolbar->widgetForAction(action)->setObjectName(QString::fromLatin1(t.object_name));
         action->setToolTip(QString::fromLatin1(t.text));
         const auto command = t.command;
         connect(action, &QAction::triggered, this,

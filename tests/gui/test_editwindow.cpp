@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QToolBar>
+#include <QToolButton>
 #include <QtTest>
 
 #include <cstring>
@@ -260,6 +261,12 @@ void TestEditWindow::frame_menus_and_tool_bar()
         QCOMPARE(buttons[k]->objectName(), QString::fromLatin1(tools[k][0]));
         QCOMPARE(buttons[k]->text(), QString::fromLatin1(tools[k][1]));
         QVERIFY(!buttons[k]->icon().isNull());
+        // The tool button itself carries the name too, so a lookup by name
+        // finds the button.
+        QToolButton* button = e.findChild<QToolButton*>(QString::fromLatin1(tools[k][0]));
+        QVERIFY2(button, tools[k][0]);
+        QCOMPARE(button->defaultAction(), buttons[k]);
+        QCOMPARE(e.ToolBar()->widgetForAction(buttons[k]), static_cast<QWidget*>(button));
     }
 }
 
