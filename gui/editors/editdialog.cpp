@@ -10,6 +10,7 @@
 #include "commandrunner.h"
 #include "resources.h"
 #include "veldrix.h"
+#include "windowplace.h"
 
 namespace {
 
@@ -123,6 +124,9 @@ void EditDialog::FitToLayout(int width, int height)
     const int bars = menuBar()->sizeHint().height() + toolbar->sizeHint().height()
                      + statusBar()->sizeHint().height();
     setFixedSize(width, height + bars);
+    // Grown while shown (another layout), it may reach past the screen.
+    if (isVisible())
+        place_on_screen(this);
 }
 
 void EditDialog::CloseWin()
