@@ -848,12 +848,15 @@ void TestEditWindow::term_dialog_opens_on_the_name_with_whole_labels()
             QVERIFY(d);
             focus << (d->focusWidget() ? d->focusWidget()->objectName() : QStringLiteral("none"));
             // Each label whole, beside its field, not under it.
-            for (QLabel* label : d->findChildren<QLabel*>())
-                if (!label_text_fits(label) || label->geometry().intersects(d->NameField()->geometry())
-                    || label->geometry().intersects(d->CoefficientField()->geometry()))
+            for (QLabel* label : d->findChildren<QLabel*>()) {
+                const QRect at = label->geometry();
+                if (!label_text_fits(label) || at.intersects(d->NameField()->geometry())
+                    || at.intersects(d->CoefficientField()->geometry()))
                     cut << label->text();
+            }
             if (save_png)
-                QVERIFY(d->grab().save(QStringLiteral(VELDRIX_TEST_OUTPUT_DIR "/stoich_dialog.png")));
+                QVERIFY(d->grab().save(
+                    QStringLiteral(VELDRIX_TEST_OUTPUT_DIR "/stoich_dialog.png")));
             d->NameField()->setText(QStringLiteral("H2O"));
             d->CoefficientField()->setFocus();
             d->CoefficientField()->setText(QStringLiteral("2"));
@@ -934,6 +937,11 @@ void TestEditWindow::texts_as_long_as_their_record_fields()
         e.show_kind(c.kind, 'N', c.kind == KIND_SECONDARY ? 'S' : 'P');
         QVERIFY2(edit(), c.field);
         QCOMPARE(edit()->text(), full);
+        e.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&e));
+        QVERIFY(e.window->grab().save(QStringLiteral(VELDRIX_TEST_OUTPUT_DIR "/full_width_%1_%2.png")
+                                          .arg(c.kind)
+                                          .arg(QLatin1String(c.field))));
         text() = "";
         e.window->ReadWindow();
         QCOMPARE(int(text().Length()), c.width);

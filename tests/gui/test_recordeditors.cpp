@@ -607,7 +607,8 @@ void TestRecordEditors::valueTextThatIsNoNumberIsRefused()
     };
     auto files = [this] {
         std::string all;
-        const QStringList names = QDir(dir.path()).entryList({QStringLiteral("nonumber.*")}, QDir::Files);
+        const QStringList names =
+            QDir(dir.path()).entryList({QStringLiteral("nonumber.*")}, QDir::Files);
         for (const QString& n : names)
             all += read_all(dir.filePath(n));
         return all;

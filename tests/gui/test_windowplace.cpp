@@ -118,7 +118,8 @@ void TestWindowPlace::every_window_opens_inside_the_screen()
     QVERIFY(QTest::qWaitForWindowExposed(main_window));
     QCOMPARE(outside(main_window), QString());
     TDataBase& db = main_window->DataBase();
-    QVERIFY(db.create_database(nullptr, dir.filePath(QStringLiteral("db")).toLocal8Bit().constData()));
+    const QByteArray base = dir.filePath(QStringLiteral("db")).toLocal8Bit();
+    QVERIFY(db.create_database(nullptr, base.constData()));
 
     // The main window low on the screen: windows opened over it would go
     // below the screen's edge.
@@ -143,9 +144,11 @@ void TestWindowPlace::every_window_opens_inside_the_screen()
     // as far as the screen allows: here across it, and up from the bottom
     // edge, which it would otherwise have crossed.
     const QRect main_frame = main_window->frameGeometry();
-    for (QWidget* w : {static_cast<QWidget*>(db.products.editor), static_cast<QWidget*>(db.manager)}) {
+    QWidget* const over_main[] = {db.products.editor, db.manager};
+    for (QWidget* w : over_main) {
         const QRect frame = w->frameGeometry();
-        QVERIFY2(qAbs(frame.center().x() - main_frame.center().x()) <= 1, qPrintable(w->windowTitle()));
+        QVERIFY2(qAbs(frame.center().x() - main_frame.center().x()) <= 1,
+                 qPrintable(w->windowTitle()));
         QVERIFY(main_frame.center().y() + frame.height() / 2 > SCREEN.bottom());
         QCOMPARE(frame.bottom(), SCREEN.bottom());
     }
