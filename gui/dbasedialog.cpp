@@ -19,6 +19,7 @@
 #include "units.h"
 #include "veldrix.h"
 #include "window_seam.h"
+#include "windowplace.h"
 
 namespace {
 
@@ -144,11 +145,13 @@ void show_database_manager(DBaseDialog*& dialog, TDataBase* base, QWidget* paren
 {
     if (dialog) {
         dialog->UpdateInfo();
+        place_on_screen(dialog);
         dialog->show();
         dialog->raise();
         return;
     }
     dialog = new DBaseDialog(base, parent);
+    place_on_screen(dialog);
     dialog->show();
 }
 

@@ -9,6 +9,7 @@
 #include "dialogs.h"
 #include "veldrix.h"
 #include "veldrixapp.h"
+#include "windowplace.h"
 
 HelpWin::HelpWin(const char* page) : QDialog(nullptr)
 {
@@ -39,6 +40,7 @@ HelpWin::HelpWin(const char* page) : QDialog(nullptr)
     column->addWidget(browser, 10);
 
     resize(800, 400);
+    place_on_screen(this);
     show();
 }
 

@@ -15,6 +15,7 @@
 #include "terror.h"
 #include "typeinfo.h"
 #include "units.h"
+#include "windowplace.h"
 
 TVeldrix* main_window = nullptr;
 
@@ -159,6 +160,7 @@ void TVeldrix::ShowHelp(const char* page)
     path += page;
     if (help) {
         // A window hidden with Escape is still remembered: bring it back.
+        place_on_screen(help);
         help->show();
         help->raise();
         help->activateWindow();

@@ -7,6 +7,7 @@
 #include "dialogs.h"
 #include "terror.h"
 #include "veldrix.h"
+#include "windowplace.h"
 
 TVeldrixApp::TVeldrixApp(int& argc, char** argv)
     : QApplication(argc, argv), arg_count(argc), arg_vector(argv), previous_seam(nullptr),
@@ -82,6 +83,7 @@ void create_main_window(TVeldrixApp& app)
 {
     main_window = new TVeldrix();
     app.SetMainWidget(main_window);
+    place_on_screen(main_window);
     main_window->show();
 }
 

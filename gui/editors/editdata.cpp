@@ -223,14 +223,45 @@ LayoutPlan plan_layout(int kind, char hkf)
 
 // ---- field texts ----------------------------------------------------------
 
-real_data_rec read_value_text(const char* text, const gstring& shown_text,
-                              const real_data_rec& shown)
+namespace {
+
+// "---" or nothing, blanks around allowed: a value field left without value.
+bool is_no_value_text(const char* p)
 {
-    if (shown_text == text)
-        return shown;
-    real_data_rec v;
-    v.parse_value(text);
-    return v;
+    while (*p == ' ')
+        ++p;
+    if (std::strncmp(p, "---", 3) == 0)
+        p += 3;
+    while (*p == ' ')
+        ++p;
+    return *p == '\0';
+}
+
+} // namespace
+
+bool read_value_text(const char* text, const gstring& shown_text, const real_data_rec& shown,
+                     real_data_rec& value)
+{
+    if (shown_text == text) {
+        value = shown;
+        return true;
+    }
+    if (is_no_value_text(text)) {
+        value = real_data_rec();
+        return true;
+    }
+    double v = 0.0;
+    if (!parse_number(text, v))
+        return false;
+    value = real_data_rec(1, v);
+    return true;
+}
+
+gstring value_refusal_text(const char* keyword, const char* text)
+{
+    return c_format("The value of %s is not a number: \"%s\"\n"
+                    "Type a number such as -553.58 or 1.5e-3, or --- for no value.",
+                    keyword, text);
 }
 
 // ---- stoichiometry terms --------------------------------------------------
@@ -288,7 +319,7 @@ bool is_number_text(const char* p)
 
 } // namespace
 
-bool parse_coefficient(const char* text, double& c)
+bool parse_number(const char* text, double& c)
 {
     double v = 0.0;
     if (!is_number_text(text) || c_sscanf(text, "%lg", &v) != 1 || !std::isfinite(v))
@@ -321,7 +352,7 @@ gstring term_coefficient_part(const char* line)
 bool read_stoich_line(const char* line, gstring& name, double& c)
 {
     double v = 0.0;
-    if (!parse_coefficient(term_coefficient_part(line).CStr(), v))
+    if (!parse_number(term_coefficient_part(line).CStr(), v))
         return false;
     name = term_name_part(line);
     c = v;

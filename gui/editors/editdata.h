@@ -6,6 +6,7 @@
 #ifndef VELDRIX_GUI_EDITDATA_H
 #define VELDRIX_GUI_EDITDATA_H
 
+#include "element.h"
 #include "gstring.h"
 #include "master.h"
 #include "terror.h"
@@ -152,17 +153,27 @@ LayoutPlan plan_layout(int kind, char hkf);
 
 // Longest text of a value field: "%.15g" needs up to 22 characters.
 const int VALUE_TEXT_LENGTH = 24;
-// Longest texts of the NAME, COMPOSITION and SYMBOL fields.
+// Longest texts of the NAME, COMPOSITION and SYMBOL fields: the widths of
+// the record fields, which keep no NUL when full.
 const int NAME_TEXT_LENGTH = NAME_LEN;
-const int COMPOSITION_TEXT_LENGTH = FORMULA_LEN - 1;
-const int SYMBOL_TEXT_LENGTH = 4;
+const int COMPOSITION_TEXT_LENGTH = FORMULA_LEN;
+const int SYMBOL_TEXT_LENGTH = SYMBOL_LEN;
 
-// The value a value field gives back. shown_text and shown are what the
-// field last showed: a text still equal to it gives that value exactly (a
-// calculated value stays calculated, all its digits kept); a changed text
-// is read as entered, or as not set for "---" or an empty text.
-real_data_rec read_value_text(const char* text, const gstring& shown_text,
-                              const real_data_rec& shown);
+// A whole number text in the C locale's decimal form: optional blanks, a
+// finite number, optional blanks. False (c unchanged) for an empty text, a
+// lone sign, a lone e, "1e", "0x10", "inf" and the like. Value fields and
+// coefficients read their texts with it.
+bool parse_number(const char* text, double& c);
+// The value a value field gives back into value. shown_text and shown are
+// what the field last showed: a text still equal to it gives that value
+// exactly (a calculated value stays calculated, all its digits kept); a
+// changed text is read as entered (parse_number), or as not set for "---"
+// or an empty text, blanks around allowed. Any other text ("e", "+-",
+// "1e", "---5") is no value: false, and value is left as it was.
+bool read_value_text(const char* text, const gstring& shown_text, const real_data_rec& shown,
+                     real_data_rec& value);
+// Why a value field's text was refused: the field's keyword and the text.
+gstring value_refusal_text(const char* keyword, const char* text);
 
 // ---- stoichiometry terms --------------------------------------------------
 
@@ -175,9 +186,6 @@ const int COEFFICIENT_TEXT_LENGTH = 24;
 // The shortest signed text that reads back as exactly c ("+2", "-0.5",
 // "+0.3333333333").
 gstring coefficient_text(double c);
-// A whole number text: optional blanks, a finite number, optional blanks.
-// False for an empty text, a lone sign, a lone e and the like.
-bool parse_coefficient(const char* text, double& c);
 // The line of a term.
 gstring stoich_line(const char* name, double coefficient);
 // The parts of a line: the name up to the first blank (the whole text when

@@ -10,6 +10,7 @@
 #include "commandrunner.h"
 #include "resources.h"
 #include "veldrix.h"
+#include "windowplace.h"
 
 namespace {
 
@@ -107,7 +108,10 @@ void EditDialog::CreateMenus()
         }
         QAction* action = toolbar->addAction(resource_icon(t.picture, t.fallback),
                                              QString::fromLatin1(t.text));
+        // The name goes on the action and on its tool button, so either is
+        // found by name.
         action->setObjectName(QString::fromLatin1(t.object_name));
+        toolbar->widgetForAction(action)->setObjectName(QString::fromLatin1(t.object_name));
         action->setToolTip(QString::fromLatin1(t.text));
         const auto command = t.command;
         connect(action, &QAction::triggered, this,
@@ -120,6 +124,9 @@ void EditDialog::FitToLayout(int width, int height)
     const int bars = menuBar()->sizeHint().height() + toolbar->sizeHint().height()
                      + statusBar()->sizeHint().height();
     setFixedSize(width, height + bars);
+    // Grown while shown (another layout), it may reach past the screen.
+    if (isVisible())
+        place_on_screen(this);
 }
 
 void EditDialog::CloseWin()

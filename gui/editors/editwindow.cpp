@@ -254,7 +254,17 @@ void EditWindow::ReadWindow()
 {
     if (!buffer)
         return;
-    // The terms first: a line that holds no number leaves the buffer as it
+    // A value text that is no number is refused before anything is read:
+    // the buffer stays as it was and the field keeps the text, with the
+    // focus for the user to mend it.
+    for (RecLineEdit* v : values)
+        if (v && !v->HoldsValue()) {
+            v->setFocus();
+            const gstring& keyword = row_info(field_row(v->DataId())).keyword;
+            throw_error(keyword.CStr(),
+                        value_refusal_text(keyword.CStr(), from_qstring(v->text()).CStr()).CStr());
+        }
+    // The terms next: a line that holds no number leaves the buffer as it
     // was.
     EditData terms;
     if (stoich_list) {

@@ -92,8 +92,16 @@ void RecLineEdit::SetValue(const real_data_rec& v)
 
 real_data_rec RecLineEdit::GetValue()
 {
-    value = read_value_text(from_qstring(text()).CStr(), shown_text, value);
+    real_data_rec v;
+    if (read_value_text(from_qstring(text()).CStr(), shown_text, value, v))
+        value = v;
     return value;
+}
+
+bool RecLineEdit::HoldsValue() const
+{
+    real_data_rec v;
+    return read_value_text(from_qstring(text()).CStr(), shown_text, value, v);
 }
 
 void RecLineEdit::keyPressEvent(QKeyEvent* event)
@@ -115,7 +123,7 @@ void RecLineEdit::focusInEvent(QFocusEvent* event)
 void RecLineEdit::focusOutEvent(QFocusEvent* event)
 {
     QLineEdit::focusOutEvent(event);
-    if (!modified)
+    if (!modified || !HoldsValue())
         return;
     real_data_rec v = GetValue();
     if (v.status == 2)

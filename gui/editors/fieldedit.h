@@ -43,8 +43,11 @@ public:
     void SetValue(const real_data_rec& value);
     // The value the field holds now: the shown value itself while its text
     // is unchanged (a calculated value stays calculated), else the text read
-    // as an entered value ("---" or an empty text: not set).
+    // as an entered value ("---" or an empty text: not set). A text that is
+    // no number gives the value last held; HoldsValue tells it apart.
     real_data_rec GetValue();
+    // Whether the text reads back as a value (read_value_text).
+    bool HoldsValue() const;
 
     int DataId() const { return data_id; }
     QLabel* UnitsLabel() const { return units_label; }
@@ -55,7 +58,8 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
-    // An edited field shows its value again as entered.
+    // An edited field shows its value again as entered; a text that is no
+    // number stays as typed, for the user to mend.
     void focusOutEvent(QFocusEvent* event) override;
 
 protected Q_SLOTS:

@@ -10,6 +10,7 @@
 #include "pmgdialog.h"
 #include "veldrix.h"
 #include "window_seam.h"
+#include "windowplace.h"
 
 RecordEditor::RecordEditor(RecordKind& kind, QWidget* parent)
     : EditDialog(parent), window(nullptr), commands(kind, *this)
@@ -218,6 +219,7 @@ void show_editor(Editor*& editor, File* file, QWidget* parent, bool show_record)
             editor->ShowRecord(-2);
         set_caption(editor);
     }
+    place_on_screen(editor);
     editor->show();
     editor->raise();
     editor->activateWindow();

@@ -39,7 +39,7 @@ SelectPMGDialogData::SelectPMGDialogData(QWidget* parent) : QDialog(parent)
     ListBox_1 = new QListWidget(this);
     ListBox_1->setObjectName(QStringLiteral("ListBox_1"));
     ListBox_1->setGeometry(30, 40, 220, 150);
-    ListBox_1->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    ListBox_1->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
     ListBox_1->setLineWidth(2);
     ListBox_1->setSelectionMode(QAbstractItemView::MultiSelection);
 

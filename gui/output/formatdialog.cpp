@@ -22,6 +22,7 @@
 #include "terror.h"
 #include "veldrix.h"
 #include "window_seam.h"
+#include "windowplace.h"
 
 namespace {
 
@@ -121,11 +122,13 @@ void show_output_window(FormatDialog*& dialog, TFormatState* state, QWidget* par
 {
     if (dialog) {
         dialog->SetCaption();
+        place_on_screen(dialog);
         dialog->show();
         dialog->raise();
         return;
     }
     dialog = new FormatDialog(state, parent);
+    place_on_screen(dialog);
     dialog->show();
 }
 

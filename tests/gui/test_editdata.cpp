@@ -254,27 +254,54 @@ void TestEditData::value_read_back()
     {
         const char* text;
         real_data_rec shown;
+        bool read;  // false: refused, the value left as it was
         int status;
         double value;
     };
     const double third = 1.0 / 3.0; // "%.15g" cannot give all its digits
+    const real_data_rec before(1, 99.0);
     const Case cases[] = {
         // Untouched: the very value shown, calculated or entered.
-        {"0.333333333333333", {2, third}, 2, third},
-        {"0.333333333333333", {1, third}, 1, third},
-        {"---", {0, 0.0}, 0, 0.0},
+        {"0.333333333333333", {2, third}, true, 2, third},
+        {"0.333333333333333", {1, third}, true, 1, third},
+        {"---", {0, 0.0}, true, 0, 0.0},
         // Typed over: entered, whatever the mark said.
-        {"1.50", {2, third}, 1, 1.5},
-        {"0.333333333333333 ", {2, third}, 1, 0.333333333333333},
-        {"---", {2, 4.0}, 0, 0.0},
-        {"", {2, 4.0}, 0, 0.0},
-        {"-2e3", {0, 0.0}, 1, -2000.0},
+        {"1.50", {2, third}, true, 1, 1.5},
+        {"0.333333333333333 ", {2, third}, true, 1, 0.333333333333333},
+        {"-2e3", {0, 0.0}, true, 1, -2000.0},
+        {"+.5E+2", {0, 0.0}, true, 1, 50.0},
+        {"7.", {0, 0.0}, true, 1, 7.0},
+        // No value: "---" or nothing, blanks around allowed.
+        {"---", {2, 4.0}, true, 0, 0.0},
+        {" --- ", {2, 4.0}, true, 0, 0.0},
+        {"", {2, 4.0}, true, 0, 0.0},
+        {"  ", {2, 4.0}, true, 0, 0.0},
+        // Texts the key filter lets through that are no number.
+        {"e", {2, 4.0}, false, 1, 99.0},
+        {"E", {2, 4.0}, false, 1, 99.0},
+        {"+", {2, 4.0}, false, 1, 99.0},
+        {"-", {2, 4.0}, false, 1, 99.0},
+        {"+-", {2, 4.0}, false, 1, 99.0},
+        {"--", {2, 4.0}, false, 1, 99.0},
+        {"1e", {2, 4.0}, false, 1, 99.0},
+        {"1e-", {2, 4.0}, false, 1, 99.0},
+        {".", {2, 4.0}, false, 1, 99.0},
+        {"1.2.3", {2, 4.0}, false, 1, 99.0},
+        {"1-2", {2, 4.0}, false, 1, 99.0},
+        {"---5", {2, 4.0}, false, 1, 99.0},
+        {"----", {2, 4.0}, false, 1, 99.0},
+        {"1e999", {2, 4.0}, false, 1, 99.0},
+        {"-1e400", {2, 4.0}, false, 1, 99.0},
     };
     for (const Case& c : cases) {
-        const real_data_rec got = read_value_text(c.text, c.shown.value_text(), c.shown);
+        real_data_rec got = before;
+        QVERIFY2(read_value_text(c.text, c.shown.value_text(), c.shown, got) == c.read, c.text);
         QCOMPARE(got.status, c.status);
         QCOMPARE(got.value, c.value);
     }
+    QCOMPARE(value_refusal_text("GF", "1e").CStr(),
+             "The value of GF is not a number: \"1e\"\n"
+             "Type a number such as -553.58 or 1.5e-3, or --- for no value.");
 }
 
 void TestEditData::coefficient_text_is_shortest_exact_form()
@@ -305,7 +332,7 @@ void TestEditData::coefficient_text_round_trips()
     for (int k = 0; k < 2000; ++k) {
         c = std::fmod(c * 7.3 + 0.137, 50.0) - (k % 2 ? 25.0 : 0.0);
         double back = 0.0;
-        QVERIFY(parse_coefficient(coefficient_text(c).CStr(), back));
+        QVERIFY(parse_number(coefficient_text(c).CStr(), back));
         QCOMPARE(back, c);
     }
 }
@@ -325,10 +352,11 @@ void TestEditData::coefficient_parsing()
         {"e", false, 0},         {"E", false, 0},       {"1e", false, 0},
         {"2x", false, 0},        {"+-2", false, 0},     {"1 2", false, 0},
         {"inf", false, 0},       {"nan", false, 0},     {"1e999", false, 0},
+        {"0x10", false, 0},      {"1,5", false, 0},     {"1e+", false, 0},
     };
     for (const Case& c : cases) {
         double v = 42.0;
-        QVERIFY2(parse_coefficient(c.text, v) == c.ok, c.text);
+        QVERIFY2(parse_number(c.text, v) == c.ok, c.text);
         QCOMPARE(v, c.ok ? c.value : 42.0);
     }
 }

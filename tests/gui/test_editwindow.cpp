@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QToolBar>
+#include <QToolButton>
 #include <QtTest>
 
 #include <cstring>
@@ -158,11 +159,14 @@ private Q_SLOTS:
     void calculated_to_entered_cycle();
     void typed_value_saved_before_focus_leaves_is_entered();
     void shown_values_read_back_unchanged();
+    void value_text_that_is_no_number_is_refused();
     void stoich_lines_and_buttons();
     void eleventh_term_is_refused();
     void term_dialog_refuses_a_non_number();
     void term_dialog_unknown_name();
+    void term_dialog_opens_on_the_name_with_whole_labels();
     void full_length_names();
+    void texts_as_long_as_their_record_fields();
     void tab_selects_the_whole_text();
     void help_and_pictures_found_from_another_folder();
 };
@@ -257,6 +261,12 @@ void TestEditWindow::frame_menus_and_tool_bar()
         QCOMPARE(buttons[k]->objectName(), QString::fromLatin1(tools[k][0]));
         QCOMPARE(buttons[k]->text(), QString::fromLatin1(tools[k][1]));
         QVERIFY(!buttons[k]->icon().isNull());
+        // The tool button itself carries the name too, so a lookup by name
+        // finds the button.
+        QToolButton* button = e.findChild<QToolButton*>(QString::fromLatin1(tools[k][0]));
+        QVERIFY2(button, tools[k][0]);
+        QCOMPARE(button->defaultAction(), buttons[k]);
+        QCOMPARE(e.ToolBar()->widgetForAction(buttons[k]), static_cast<QWidget*>(button));
     }
 }
 
@@ -519,8 +529,9 @@ void TestEditWindow::value_field_keys_and_help_anchors()
     el.window->SymbolEdit()->setFocus();
     QTest::keyClick(el.window->SymbolEdit(), Qt::Key_F1);
     QVERIFY(help_source().endsWith(QStringLiteral("keywords.html#SYMBOL")));
-    // F1 wrote nothing; leaving the field showed the value it read.
-    QCOMPARE(v0->text(), QStringLiteral("0.0005"));
+    // F1 wrote nothing; leaving the field kept a text that is no number as
+    // typed.
+    QCOMPARE(v0->text(), QStringLiteral(".5e-3+.5e-3+"));
 }
 
 void TestEditWindow::calculated_to_entered_cycle()
@@ -610,6 +621,48 @@ void TestEditWindow::shown_values_read_back_unchanged()
     }
 }
 
+void TestEditWindow::value_text_that_is_no_number_is_refused()
+{
+    // Texts the key filter lets through yet no number: leaving the field
+    // keeps them as typed, and reading the window back refuses them, naming
+    // the field, before anything reaches the buffer.
+    const char* const texts[] = {"e", "+", "-", "+-", "1e", "1e+", ".", "1.2.3", "---5", "1e999"};
+    TestEditor e(main, KIND_PRIMARY);
+    e.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&e));
+    for (const char* text : texts) {
+        e.buffer.NAME = "Ca+2";
+        e.buffer.value(18) = real_data_rec(1, -553.58);
+        e.buffer.value(19) = real_data_rec(2, -543.0);
+        e.show_kind(KIND_PRIMARY);
+        RecLineEdit* gf = e.window->ValueEdit(18);
+        RecLineEdit* hf = e.window->ValueEdit(19);
+        hf->setFocus();
+        hf->setText(QStringLiteral("-540"));
+        gf->setFocus();
+        gf->selectAll();
+        QTest::keyClicks(gf, QString::fromLatin1(text));
+        hf->setFocus();
+        QCOMPARE(gf->text(), QString::fromLatin1(text));
+
+        bool refused = false;
+        try {
+            e.window->ReadWindow();
+        } catch (TError& err) {
+            refused = true;
+            QCOMPARE(err.context.CStr(), "GF");
+            QVERIFY2(std::strstr(err.message.CStr(), "GF") && std::strstr(err.message.CStr(), text),
+                     err.message.CStr());
+        }
+        QVERIFY2(refused, text);
+        QCOMPARE(gf->text(), QString::fromLatin1(text));
+        QCOMPARE(e.buffer.value(18).value, -553.58);
+        QCOMPARE(e.buffer.value(19).status, 2);
+        QCOMPARE(e.buffer.value(19).value, -543.0);
+        QVERIFY(e.window->IsModified());
+    }
+}
+
 void TestEditWindow::stoich_lines_and_buttons()
 {
     TestEditor e(main, KIND_PRODUCT);
@@ -643,7 +696,8 @@ void TestEditWindow::stoich_lines_and_buttons()
         StoichDialog* d = qobject_cast<StoichDialog*>(w);
         QVERIFY(d);
         QCOMPARE(d->windowTitle(), QStringLiteral("VELDRIX: Reaction Stoichiometry"));
-        QCOMPARE(d->size(), QSize(380, 160));
+        QCOMPARE(d->height(), 160);
+        QVERIFY(d->width() >= 380); // wider only where a label needs it
         seen_name = d->NameField()->text();
         seen_coefficient = d->CoefficientField()->text();
         d->NameField()->setText(QStringLiteral("H2O extra words"));
@@ -777,6 +831,52 @@ void TestEditWindow::term_dialog_unknown_name()
     QCOMPARE(d->NameField()->text(), QStringLiteral("H2O"));
 }
 
+void TestEditWindow::term_dialog_opens_on_the_name_with_whole_labels()
+{
+    TestEditor e(main, KIND_PRODUCT);
+    e.buffer.set_term(0, "H2O", 1);
+    e.buffer.set_term_count(1);
+    e.show_kind(KIND_PRODUCT);
+    e.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&e));
+    // Every opening, New or Edit, puts the focus in the name field, even
+    // after the last one was left in the coefficient field.
+    QStringList focus, cut;
+    auto answer = [&focus, &cut](bool save_png) {
+        when_modal([&focus, &cut, save_png](QWidget* w) {
+            StoichDialog* d = qobject_cast<StoichDialog*>(w);
+            QVERIFY(d);
+            focus << (d->focusWidget() ? d->focusWidget()->objectName() : QStringLiteral("none"));
+            // Each label whole, beside its field, not under it.
+            for (QLabel* label : d->findChildren<QLabel*>()) {
+                const QRect at = label->geometry();
+                if (!label_text_fits(label) || at.intersects(d->NameField()->geometry())
+                    || at.intersects(d->CoefficientField()->geometry()))
+                    cut << label->text();
+            }
+            if (save_png)
+                QVERIFY(d->grab().save(
+                    QStringLiteral(VELDRIX_TEST_OUTPUT_DIR "/stoich_dialog.png")));
+            d->NameField()->setText(QStringLiteral("H2O"));
+            d->CoefficientField()->setFocus();
+            d->CoefficientField()->setText(QStringLiteral("2"));
+            button_with_text(d, QStringLiteral("&OK"))->click();
+        });
+    };
+    answer(true);
+    QTest::mouseClick(e.window->StoichButton(1), Qt::LeftButton);
+    e.window->StoichList()->setCurrentRow(0);
+    answer(false);
+    QTest::mouseClick(e.window->StoichButton(0), Qt::LeftButton);
+    answer(false);
+    QTest::mouseClick(e.window->StoichButton(1), Qt::LeftButton);
+    QCOMPARE(focus, QStringList({"LineEdit_1", "LineEdit_1", "LineEdit_1"}));
+    QCOMPARE(cut, QStringList());
+    QCOMPARE(e.window->StoichList()->count(), 3);
+    QCOMPARE(e.window->TermDialog()->findChild<QLabel*>(QStringLiteral("Label_2"))->text(),
+             QStringLiteral("Stoichiometric Coefficients"));
+}
+
 void TestEditWindow::full_length_names()
 {
     const QString name30(30, QLatin1Char('M'));
@@ -799,6 +899,59 @@ void TestEditWindow::full_length_names()
     QCOMPARE(QString::fromLatin1(e.buffer.species[0]), name30);
     QCOMPARE(e.buffer.NAME.Length(), 30u);
     QCOMPARE(e.window->TermDialog()->NameField()->maxLength(), 30);
+}
+
+void TestEditWindow::texts_as_long_as_their_record_fields()
+{
+    // Each text field takes what its record field holds, no character less:
+    // shown whole, read back whole, typing stops at the record's width.
+    struct Case
+    {
+        int kind;
+        const char* field;
+        int width;
+    };
+    const Case cases[] = {
+        {KIND_PRODUCT, "NAME", 30},
+        {KIND_PRODUCT, "COMPOSITION", 60},
+        {KIND_SECONDARY, "COMPOSITION", 60},
+        {KIND_ELEMENT, "NAME", 30},
+        {KIND_ELEMENT, "SYMBOL", 5},
+    };
+    for (const Case& c : cases) {
+        TestEditor e(main, c.kind);
+        const std::string field = c.field;
+        auto edit = [&e, &field]() -> QLineEdit* {
+            if (field == "NAME")
+                return e.window->NameEdit();
+            return field == "SYMBOL" ? static_cast<QLineEdit*>(e.window->SymbolEdit())
+                                     : e.window->CompositionEdit();
+        };
+        auto text = [&e, &field]() -> gstring& {
+            if (field == "NAME")
+                return e.buffer.NAME;
+            return field == "SYMBOL" ? e.buffer.SYMBOL : e.buffer.COMPOSITION;
+        };
+        const QString full(c.width, QLatin1Char('x'));
+        text() = from_qstring(full);
+        e.show_kind(c.kind, 'N', c.kind == KIND_SECONDARY ? 'S' : 'P');
+        QVERIFY2(edit(), c.field);
+        QCOMPARE(edit()->text(), full);
+        e.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&e));
+        QVERIFY(e.window->grab().save(QStringLiteral(VELDRIX_TEST_OUTPUT_DIR "/full_width_%1_%2.png")
+                                          .arg(c.kind)
+                                          .arg(QLatin1String(c.field))));
+        text() = "";
+        e.window->ReadWindow();
+        QCOMPARE(int(text().Length()), c.width);
+
+        edit()->setFocus();
+        edit()->setText(QString());
+        QTest::keyClicks(edit(), QString(c.width + 2, QLatin1Char('y')));
+        QCOMPARE(edit()->text().size(), c.width);
+        QCOMPARE(edit()->maxLength(), c.width);
+    }
 }
 
 void TestEditWindow::tab_selects_the_whole_text()

@@ -300,6 +300,8 @@ private Q_SLOTS:
     void masterCommandsThroughTheWindow();
     void elementCommandsThroughTheWindow();
     void productCommandsThroughTheWindow();
+    void fullWidthSymbolAndFormulaSavedWhole();
+    void valueTextThatIsNoNumberIsRefused();
     void closingAsksToSaveAndStaysOpenWhenTheSaveFails();
     void deletionInTheMasterEditorAsksTheOthersFirst();
     void mainWindowAndDatabaseCommandsAskFirst();
@@ -608,6 +610,105 @@ void TestRecordEditors::productCommandsThroughTheWindow()
     QCOMPARE(db().products.record_count(), 1);
     QCOMPARE(e->Window()->NameEdit()->text(), QString());
     QCOMPARE(mst()->Window()->NameEdit()->text(), master_name);
+}
+
+void TestRecordEditors::fullWidthSymbolAndFormulaSavedWhole()
+{
+    fresh("widths");
+    open_editors();
+    // A symbol of five characters, as surface sites have, and a formula of
+    // sixty go into the files whole and come back whole.
+    const QString formula = QStringLiteral("CaOH").repeated(15);
+    elm()->Window()->NameEdit()->setText(QStringLiteral("Strong_site"));
+    elm()->Window()->SymbolEdit()->setText(QStringLiteral("Hfo_s"));
+    tool(elm(), "save");
+    mst()->Window()->CompositionEdit()->setText(formula);
+    tool(mst(), "save");
+    QVERIFY(seam->of_kind("message").empty());
+
+    const int site = db().elements.find_elm_symbol("Hfo_s");
+    QVERIFY(site >= 0);
+    QCOMPARE(db().elements.find_elm_symbol("Hfo_"), -1);
+    db().elements.get_elm_record(site);
+    QCOMPARE(field_text(db().elements.edit_rec.SYMBOL, SYMBOL_LEN).CStr(), "Hfo_s");
+    db().masters.get_mst_record(0);
+    QCOMPARE(QString::fromLatin1(field_text(db().masters.edit_rec.COMPOSITION, FORMULA_LEN).CStr()),
+             formula);
+
+    // Shown again from the files: whole in the fields.
+    tool(mst(), "next");
+    tool(mst(), "previous");
+    QCOMPARE(mst()->Window()->CompositionEdit()->text(), formula);
+    seam->picks.push_back(site);
+    tool(elm(), "show");
+    QCOMPARE(elm()->Window()->SymbolEdit()->text(), QStringLiteral("Hfo_s"));
+}
+
+void TestRecordEditors::valueTextThatIsNoNumberIsRefused()
+{
+    fresh("nonumber");
+    open_editors();
+    // Save, Check and Calculate read the fields back: each refuses a value
+    // text that is no number with one box naming the field, over the editor,
+    // and changes nothing, in the window or in the files.
+    struct Case
+    {
+        RecordEditor* editor;
+        int id;
+        const char* keyword;
+        const char* text;
+        const char* menu; // null: the tool bar's Save
+        const char* entry;
+    };
+    const Case cases[] = {
+        {mst(), K_GF, "GF", "e", nullptr, nullptr},
+        {mst(), K_GF, "GF", "+", "&Calculate", "C&heck"},
+        {mst(), K_HF, "HF", "+-", "&Calculate", "&Calculate Thermo"},
+        {elm(), K_ATOMIC_MASS, "ATOMIC_MASS", "1e", nullptr, nullptr},
+        {elm(), K_ATOMIC_MASS, "ATOMIC_MASS", "e", "&Calculate", "C&heck"},
+        {elm(), K_ATOMIC_MASS, "ATOMIC_MASS", "-", "&Calculate", "&Calculate Thermo"},
+        {pmg(), K_LGK25, "LGK25", "1e+", nullptr, nullptr},
+        {pmg(), K_LGK25, "LGK25", "+-", "&Calculate", "C&heck"},
+        {pmg(), K_LGK25, "LGK25", "e", "&Calculate", "&Calculate Thermo"},
+    };
+    auto files = [this] {
+        std::string all;
+        const QStringList names =
+            QDir(dir.path()).entryList({QStringLiteral("nonumber.*")}, QDir::Files);
+        for (const QString& n : names)
+            all += read_all(dir.filePath(n));
+        return all;
+    };
+    const std::string before = files();
+    for (const Case& c : cases) {
+        c.editor->RefreshRecord(); // the record as stored, no text left over
+        type_value(c.editor, c.id, c.text);
+        seam->calls.clear();
+        seam->parents.clear();
+        seam->answers = {true}; // Calculate asks to save first: yes
+        if (c.menu)
+            trigger(c.editor, c.menu, c.entry);
+        else
+            tool(c.editor, "save");
+        const auto boxes = seam->of_kind("message");
+        QCOMPARE(boxes.size(), size_t(1));
+        QCOMPARE(boxes[0].caption, std::string(c.keyword));
+        QCOMPARE(boxes[0].text, value_refusal_text(c.keyword, c.text).CStr());
+        QCOMPARE(seam->parents.back(), static_cast<QWidget*>(c.editor));
+        QCOMPARE(value_text(c.editor, c.id), QString::fromLatin1(c.text));
+        QVERIFY(c.editor->IsModified());
+    }
+    QVERIFY(before.size() > 3 * 52);
+    QVERIFY(files() == before);
+
+    // Mended, the field saves.
+    type_value(mst(), K_HF, "-540");
+    type_value(mst(), K_GF, "-553.5");
+    tool(mst(), "save");
+    QVERIFY(!mst()->IsModified());
+    db().masters.get_mst_record(0);
+    QCOMPARE(db().masters.edit_rec.value(K_GF).value, -553500.0);
+    QCOMPARE(db().masters.edit_rec.value(K_HF).value, -540000.0);
 }
 
 // ---- the ask-to-save step -------------------------------------------------------

@@ -67,6 +67,10 @@ void TestSelectPMGDialog::listsProductsThenMineralsThenGases()
     QCOMPARE(picker.size(), QSize(390, 260));
     QCOMPARE(picker.minimumSize(), picker.maximumSize());
     QVERIFY(entries(&picker).isEmpty()); // building the form fills nothing
+    // The list sits in a sunken Windows panel frame two pixels wide.
+    QCOMPARE(list_of(&picker)->frameShape(), QFrame::WinPanel);
+    QCOMPARE(list_of(&picker)->frameShadow(), QFrame::Sunken);
+    QCOMPARE(list_of(&picker)->lineWidth(), 2);
 
     picker.SetData("Please, Select Non-Master Species name", 0);
     QCOMPARE(picker.windowTitle(), QStringLiteral("Please, Select Non-Master Species name"));
