@@ -126,9 +126,9 @@ void TestWindowPlace::every_window_opens_inside_the_screen()
     main_window->move(300, 1000 - main_window->frameGeometry().height());
     QCOMPARE(outside(main_window), QString());
 
-    show_master_editor(db.masters.editor, &db.masters, main_window);
-    show_element_editor(db.elements.editor, &db.elements, main_window);
-    show_pmg_editor_window(db.products.editor, &db.products, main_window);
+    show_master_editor(db.masters.editor, &db.masters, main_window, true);
+    show_element_editor(db.elements.editor, &db.elements, main_window, true);
+    show_pmg_editor_window(db.products.editor, &db.products, main_window, true);
     show_database_manager(db.manager, &db, main_window);
     main_window->FormatState().show_format_dialog(main_window);
     main_window->ShowHelp("index.html");
@@ -163,7 +163,7 @@ void TestWindowPlace::a_window_shown_again_comes_back_inside()
         w->hide();
         w->move(1100, 900); // as if the screen had been smaller or moved
     }
-    show_master_editor(db.masters.editor, &db.masters, main_window);
+    show_master_editor(db.masters.editor, &db.masters, main_window, true);
     show_database_manager(db.manager, &db, main_window);
     main_window->FormatState().show_format_dialog(main_window);
     main_window->ShowHelp("index.html");
