@@ -8,6 +8,7 @@
 #ifndef VELDRIX_FORMATSTATE_H
 #define VELDRIX_FORMATSTATE_H
 
+#include <fstream>
 #include <ostream>
 #include <string>
 
@@ -118,6 +119,10 @@ private:
     // when no blank follows.
     static const char* next_word(const char* p);
     void run_command(const std::string& line);
+    // The part of WRITE that writes into the opened output file (arg the
+    // argument, text it after its blanks, kind its first word's keyword).
+    void write_output(std::ofstream& os, const gstring& file_name, const char* arg,
+                      const char* text, int kind);
     void clear_formats();
     void add_default_format();
 
