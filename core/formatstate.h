@@ -51,6 +51,10 @@ public:
     void set_out_file(const char* name) { out_file = name; }
     int get_offset() const { return offset; }
     int get_line_len() const { return line_len; }
+    // The offset and the line length as numbers, refused outside the
+    // ranges of OFFSET and LINELEN with their messages.
+    void set_offset(int n);
+    void set_line_len(int n);
     bool get_print_valence() const { return print_valence != 0; }
     void set_print_valence(bool on) { print_valence = on ? 1 : 0; }
 
