@@ -1181,6 +1181,16 @@ void TestOutputWindow::newScriptNeverReplacesAFileUnasked()
     QCOMPARE(read_all(path("old.scr")), std::string("OFFSET 7"));
     QCOMPARE(st.get_offset(), 0);
     QCOMPARE(seam->boxes(), Strings());
+
+    // A file of the open database opened as a script is not written back.
+    seam->clear();
+    seam->files = {mst};
+    answer_script_editor("OFFSET 9", "PushButton_2", &seen);
+    window->CmOpenScript();
+    QVERIFY(seen.open_after);
+    QCOMPARE(read_all(QString::fromStdString(mst)), stored);
+    QCOMPARE(seam->boxes(), Strings({mst + "|This is a file of the open database: choose another file; "
+                                           "nothing was written"}));
 }
 
 void TestOutputWindow::escapeAsksBeforeDroppingAChangedScript()
