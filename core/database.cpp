@@ -107,6 +107,12 @@ void TDataBase::open_files(const char* base_path)
         throw;
     }
     texts.end_bulk_read();
+    // Nothing is written before all four files have opened: an open that
+    // fails on one leaves every file as it was.
+    texts.finish_open();
+    elements.finish_open();
+    masters.finish_open();
+    products.finish_open();
 }
 
 void TDataBase::switch_to(const char* base_path, void (TDataBase::*make)(const char*))

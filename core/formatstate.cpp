@@ -5,6 +5,7 @@
 #include <fstream>
 #include <string>
 
+#include "cnum.h"
 #include "keywords.h"
 #include "terror.h"
 #include "units.h"
@@ -159,6 +160,18 @@ int TFormatState::find_format(const char* name) const
 namespace
 {
 
+const char* const OFFSET_RANGE = "offset must be in range 0 to 1000";
+const char* const LINE_LEN_RANGE = "line length must be in range 80 to 255";
+
+// n when it lies within min..max; otherwise the range message, with
+// context the text n was read from.
+int in_range(int n, const char* context, int min, int max, const char* range_message)
+{
+    if (n < min || n > max)
+        throw_error(context, range_message);
+    return n;
+}
+
 // An integer setting: the default when the text (after its blanks) is
 // empty, otherwise a number within min..max.
 int bounded_setting(const char* text, int fallback, int min, int max,
@@ -169,21 +182,29 @@ int bounded_setting(const char* text, int fallback, int min, int max,
     int n = 0;
     if (!scan_int(text, n))
         throw_error(text, "Error convert string to integer");
-    if (n < min || n > max)
-        throw_error(text, range_message);
-    return n;
+    return in_range(n, text, min, max, range_message);
 }
 
 }  // namespace
 
 void TFormatState::offset_command(const char* arg)
 {
-    offset = bounded_setting(skip_blanks(arg), 0, 0, 1000, "offset must be in range 0 to 1000");
+    offset = bounded_setting(skip_blanks(arg), 0, 0, 1000, OFFSET_RANGE);
 }
 
 void TFormatState::linelen_command(const char* arg)
 {
-    line_len = bounded_setting(skip_blanks(arg), 80, 80, 255, "line length must be in range 80 to 255");
+    line_len = bounded_setting(skip_blanks(arg), 80, 80, 255, LINE_LEN_RANGE);
+}
+
+void TFormatState::set_offset(int n)
+{
+    offset = in_range(n, c_format("%d", n).CStr(), 0, 1000, OFFSET_RANGE);
+}
+
+void TFormatState::set_line_len(int n)
+{
+    line_len = in_range(n, c_format("%d", n).CStr(), 80, 255, LINE_LEN_RANGE);
 }
 
 void TFormatState::prnt_valence_command(const char* arg)

@@ -8,6 +8,7 @@
 #ifndef VELDRIX_FORMATSTATE_H
 #define VELDRIX_FORMATSTATE_H
 
+#include <fstream>
 #include <ostream>
 #include <string>
 
@@ -50,6 +51,10 @@ public:
     void set_out_file(const char* name) { out_file = name; }
     int get_offset() const { return offset; }
     int get_line_len() const { return line_len; }
+    // The offset and the line length as numbers, refused outside the
+    // ranges of OFFSET and LINELEN with their messages.
+    void set_offset(int n);
+    void set_line_len(int n);
     bool get_print_valence() const { return print_valence != 0; }
     void set_print_valence(bool on) { print_valence = on ? 1 : 0; }
 
@@ -118,6 +123,10 @@ private:
     // when no blank follows.
     static const char* next_word(const char* p);
     void run_command(const std::string& line);
+    // The part of WRITE that writes into the opened output file (arg the
+    // argument, text it after its blanks, kind its first word's keyword).
+    void write_output(std::ofstream& os, const gstring& file_name, const char* arg,
+                      const char* text, int kind);
     void clear_formats();
     void add_default_format();
 

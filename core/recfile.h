@@ -373,9 +373,14 @@ void TRecordFile<Rec, Size>::load_index()
     // place. More than that is a damaged header hiding records, which the
     // next adds would overwrite.
     long counted_end = FILE_HEADER_SIZE + long(header.appended) * Size;
-    if (open_after_stop && header.appended >= 0 && file_size() > counted_end)
-        drop_uncounted(counted_end);
-    long whole = (file_size() - FILE_HEADER_SIZE) / Size;
+    long size = file_size();
+    if (open_after_stop && header.appended >= 0 && size > counted_end) {
+        // A batch cut short: what lies behind the counted records is left
+        // out here and dropped once the whole database has opened.
+        uncounted_from = counted_end;
+        size = counted_end;
+    }
+    long whole = (size - FILE_HEADER_SIZE) / Size;
     error_if(header.appended < 0 || header.live < 0 || header.live > header.appended ||
                  whole < long(header.appended) || whole > long(header.appended) + 1,
              "read_veld_file", "record read error");

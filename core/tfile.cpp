@@ -198,12 +198,22 @@ void TFile::open_file(const char* file_name)
     }
     opened = true;
     open_after_stop = header.version == FILE_VERSION_IN_BATCH;
+    uncounted_from = -1;
     header.version = FILE_VERSION;
     load_index();
-    if (open_after_stop) {
-        open_after_stop = false;
-        store_header(header);
-    }
+}
+
+void TFile::finish_open()
+{
+    if (!opened || !open_after_stop)
+        return;
+    // The records go before the header that stops saying a batch is under
+    // way: a stop in between leaves the next open to do it again.
+    if (uncounted_from >= 0)
+        drop_uncounted(uncounted_from);
+    store_header(header);
+    open_after_stop = false;
+    uncounted_from = -1;
 }
 
 void TFile::drop_uncounted(long end)
@@ -276,6 +286,8 @@ void TFile::close_file()
 {
     close_stream();
     batching = false;
+    open_after_stop = false;
+    uncounted_from = -1;
     reset_header();
 }
 

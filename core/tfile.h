@@ -100,9 +100,12 @@ protected:
     // the write is not an append.
     long append_end = -1;
     bool batching = false;
-    // Set while opening a file whose header says a batch was cut short:
-    // the index loader drops the records behind the counted ones.
+    // Set by an open whose header says a batch was cut short, until
+    // finish_open takes the file back to its counted records.
     bool open_after_stop = false;
+    // Where the counted records end, when the index loader found records
+    // behind them for finish_open to drop; -1 when there are none.
+    long uncounted_from = -1;
     // Cuts the file to end bytes (the records the header counts).
     void drop_uncounted(long end);
     // Moves to the end of the file and returns that offset.
@@ -149,7 +152,13 @@ public:
     virtual void load_index();
 
     void create_file(const char* file_name);
+    // Opens the file and loads its index without writing to it, so that an
+    // open that fails on another file of the database changes none.
     void open_file(const char* file_name);
+    // Once every file of the database is open: a file whose batch was cut
+    // short drops the records behind its counted ones and gets a plain
+    // header again.
+    void finish_open();
     void close_file();
 
     void write_header();

@@ -66,6 +66,17 @@ void close_output(std::ofstream& os, const gstring& file_name)
         throw_error(file_name.CStr(), "Text file write error.");
 }
 
+// A WRITE stopped by an error ends the line it began, so that the next
+// output starts on a line of its own; the error itself goes on.
+void end_stopped_line(std::ofstream& os)
+{
+    if (out_column > 0 && os.is_open())
+        os.put('\n');
+    out_column = 0;
+    if (os.is_open())
+        os.flush();
+}
+
 // What one family of records offers to the printer loop.
 class record_view
 {
@@ -550,7 +561,17 @@ void TFormatState::write_command(const char* arg)
     std::ofstream os(file_name.CStr(), std::ios::out | std::ios::app);
     if (!os.is_open())
         throw_error(file_name.CStr(), "Text file opens error.");
+    try {
+        write_output(os, file_name, arg, text, kind);
+    } catch (...) {
+        end_stopped_line(os);
+        throw;
+    }
+}
 
+void TFormatState::write_output(std::ofstream& os, const gstring& file_name, const char* arg,
+                                const char* text, int kind)
+{
     if (kind == -1) {
         const int f = find_format(text);
         if (f < 0)

@@ -5,8 +5,10 @@
 // FILE_SEPARATOR (missing parts are empty files). The database is opened
 // and, when that succeeds, every record of every file is read, every name
 // looked up, every record completed quietly, the whole database written as
-// a backup and once through a WRITE ALL script. None of that may change a
-// byte of the four files.
+// a backup and once through a WRITE ALL script. An open that fails changes
+// no byte of the four files; one that succeeds changes only a file whose
+// header says a batch was cut short, taking it back to its counted records;
+// nothing after the open changes a byte.
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -20,6 +22,7 @@
 #include "formatstate.h"
 #include "fuzz_common.h"
 #include "terror.h"
+#include "tfile.h"
 #include "units.h"
 
 namespace {
@@ -31,6 +34,30 @@ std::string read_all(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+int32_t i32_at(const std::string& bytes, size_t at)
+{
+    uint32_t v = 0;
+    for (size_t k = 0; k < 4; ++k)
+        v |= uint32_t(static_cast<unsigned char>(bytes[at + k])) << (8 * k);
+    return int32_t(v);
+}
+
+// Whether after is before taken back to its counted records by an open: the
+// header said a batch was under way and now says nothing of it, and the
+// rest is before's bytes, perhaps cut short.
+bool recovered_from(const std::string& before, const std::string& after)
+{
+    const size_t VERSION_AT = FILE_LABEL_SIZE;
+    if (before.size() < size_t(FILE_HEADER_SIZE) || after.size() < size_t(FILE_HEADER_SIZE) ||
+        after.size() > before.size())
+        return false;
+    if (i32_at(before, VERSION_AT) != FILE_VERSION_IN_BATCH || i32_at(after, VERSION_AT) != FILE_VERSION)
+        return false;
+    std::string expected = before.substr(0, after.size());
+    expected.replace(VERSION_AT, 4, after, VERSION_AT, 4);
+    return expected == after;
 }
 
 int plain_scan(const TCStringArray& names, const char* name)
@@ -120,10 +147,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         require(write_bytes(base + EXTENSIONS[k], parts[k].data(), parts[k].size()));
 
     global_units.set_units(true, true);
+    bool opened = false;
+    std::string after_open[4];
     {
         TDataBase db;
         try {
             db.open_database(nullptr, base.c_str());
+            opened = true;
+            for (int k = 0; k < 4; ++k)
+                after_open[k] = read_all(base + EXTENSIONS[k]);
             exercise(db, dir);
         } catch (const TError&) {
         }
@@ -131,9 +163,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     global_units.set_units(true, true);
 
-    // Reading, completing and writing out never change the database files.
-    for (int k = 0; k < 4; ++k)
-        require(read_all(base + EXTENSIONS[k]) == parts[k]);
+    for (int k = 0; k < 4; ++k) {
+        const std::string now = read_all(base + EXTENSIONS[k]);
+        if (!opened) {
+            require(now == parts[k]);
+            continue;
+        }
+        require(after_open[k] == parts[k] || recovered_from(parts[k], after_open[k]));
+        // Reading, completing and writing out never change the database files.
+        require(now == after_open[k]);
+    }
     clean_dir(dir);
     return 0;
 }

@@ -66,15 +66,31 @@ void TVeldrix::CmExit()
 
 void TVeldrix::CmSetUnits(QWidget* requester)
 {
-    run_command(requester ? requester : this, [this] {
-        // The editors save in the units their values were typed in.
-        if (!ask_save_record_editors(database))
-            return;
-        // Only new units change what the editors show; a cancelled dialog
-        // leaves their unsaved edits alone.
-        if (global_units.edit_units())
+    run_command(requester ? requester : this,
+                [this] { ChangeUnits([] { global_units.edit_units(); }); });
+}
+
+bool TVeldrix::ChangeUnits(const std::function<void()>& change)
+{
+    // The editors save in the units their values were typed in.
+    if (!ask_save_record_editors(database))
+        return false;
+    // Only new units change what the editors show: a cancelled dialog, or
+    // a script that keeps the units, leaves their unsaved edits alone.
+    const bool joules = global_units.joules;
+    const bool kilo = global_units.kilo;
+    const auto refresh = [&] {
+        if (global_units.joules != joules || global_units.kilo != kilo)
             RefreshDialogs();
-    });
+    };
+    try {
+        change();
+    } catch (...) {
+        refresh();
+        throw;
+    }
+    refresh();
+    return true;
 }
 
 void TVeldrix::CmGetFactors(QWidget* parent)

@@ -29,6 +29,12 @@ public:
     void UpdateInfo();
     // Every open record editor shows its (emptied) edit record again.
     void RefreshDialogs();
+    // Runs change, which may change the units (the units dialog, a script).
+    // First every record editor with unsaved changes asks to save them, as
+    // they save in the units their values were typed in: false, and change
+    // not run, when a save the user asked for did not happen. Afterwards,
+    // also when change failed, new units are refreshed into the editors.
+    bool ChangeUnits(const std::function<void()>& change);
 
     static const char* GetTitle();
     const char* DataBaseName();

@@ -7,6 +7,9 @@
 #include <QMenuBar>
 #include <QStatusBar>
 
+#include <utility>
+#include <vector>
+
 #include "commandrunner.h"
 #include "database.h"
 #include "dialogs.h"
@@ -244,15 +247,40 @@ void FormatDialog::show_format_at(int i)
 
 // ---- formats --------------------------------------------------------------
 
+int FormatDialog::define_format(const gstring& command)
+{
+    // FORMAT reads an existing format anew in place and keeps what it read
+    // before a refusal: here a refused format stays as it was.
+    std::vector<std::pair<TFormat*, gstring>> before;
+    for (int i = 0; i < state->format_count(); ++i)
+        before.emplace_back(state->format_at(i), state->format_at(i)->get_format_string());
+    try {
+        return state->format_command(command.CStr());
+    } catch (...) {
+        for (const auto& f : before)
+            if (f.first->get_format_string() != f.second)
+                f.first->parse_format_list(f.second.CStr());
+        throw;
+    }
+}
+
 void FormatDialog::edit_format(const char* name, const char* text)
 {
     if (!format_editor)
         format_editor = new EditFormat(this, nullptr);
     format_editor->SetData(name, text);
-    if (format_editor->exec() != QDialog::Accepted)
-        return;
-    const gstring command = format_editor->GetData();
-    show_format_at(state->format_command(command.CStr()));
+    // A refused format is shown, and the editor comes back with the text
+    // as typed until it is taken or cancelled.
+    for (;;) {
+        if (format_editor->exec() != QDialog::Accepted)
+            return;
+        const gstring command = format_editor->GetData();
+        int i = -1;
+        if (run_command(this, [&] { i = define_format(command); })) {
+            show_format_at(i);
+            return;
+        }
+    }
 }
 
 void FormatDialog::CmNewFormat()
@@ -383,9 +411,20 @@ void FormatDialog::CmExportData()
 
 void FormatDialog::run_script_file(const gstring& file_name)
 {
-    state->run_script(this, file_name.CStr());
-    panel->ShowState(state);
-    message_box(this, file_box_text(file_name), "script was executed successfully.", 0);
+    // A script may change the units: the editors save first in the units
+    // they were typed in, and show the units in force afterwards.
+    const bool ran = main_window->ChangeUnits([&] {
+        try {
+            state->run_script(this, file_name.CStr());
+        } catch (...) {
+            // What the commands before the failing one set is shown too.
+            panel->ShowState(state);
+            throw;
+        }
+        panel->ShowState(state);
+    });
+    if (ran)
+        message_box(this, file_box_text(file_name), "script was executed successfully.", 0);
 }
 
 void FormatDialog::run_script_editor()

@@ -104,8 +104,11 @@ private:
     void CreateMenus();
     SelectDialog* picker();
     // Runs the format editor on name and text; on OK defines or re-reads
-    // the format and shows it.
+    // the format and shows it. A refusal is shown and the editor comes back.
     void edit_format(const char* name, const char* text);
+    // The FORMAT command with the editor's text; its position. A refusal
+    // leaves every format as it was.
+    int define_format(const gstring& command);
     // Picks a user format; its position or -1.
     int pick_format();
     // Shows the format at position i of the lists as they are now.

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -42,6 +43,8 @@ QSpinBox* make_spin_box(QWidget* parent, const char* name, int x, int y, int w, 
     s->setRange(min, max);
     s->setSingleStep(1);
     s->setWrapping(false);
+    // Plain digits, as every number in the windows, whatever the language.
+    s->setLocale(QLocale::c());
     return s;
 }
 
@@ -169,8 +172,9 @@ void FSetupDialog::GetData()
             state->set_real_mode(status, REAL_DEFAULT);
         }
     }
-    state->offset_command(from_qstring(SpinBox_1->text()).CStr());
-    state->linelen_command(from_qstring(SpinBox_2->text()).CStr());
+    // The numbers themselves: a shown text is in the display language.
+    state->set_offset(SpinBox_1->value());
+    state->set_line_len(SpinBox_2->value());
     state->stoich_command(from_qstring(LineEdit_6->text()).CStr());
     state->comref_command(true, from_qstring(LineEdit_7->text()).CStr());
     state->comref_command(false, from_qstring(LineEdit_8->text()).CStr());

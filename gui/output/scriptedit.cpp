@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "commandrunner.h"
+#include "database.h"
 #include "dialogs.h"
 #include "formwidgets.h"
 #include "outputtext.h"
@@ -32,7 +33,8 @@ ScriptEditData::ScriptEditData(QWidget* parent, const char* name) : QDialog(pare
     QPushButton* run = form_button(this, "PushButton_2", "&Run", 280, 270, 100, 30);
     connect(run, &QPushButton::clicked, this, &ScriptEditData::RunScript);
     QPushButton* cancel = form_button(this, "PushButton_3", "&Cancel", 540, 270, 100, 30);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    // Cancel drops the script as asked; only Escape and the close button ask.
+    connect(cancel, &QPushButton::clicked, this, [this] { QDialog::reject(); });
 }
 
 ScriptEditData::~ScriptEditData() = default;
@@ -56,41 +58,55 @@ void ScriptEdit::ReadScript(const char* file_name)
         path = QString::fromLatin1(NEW_FILE);
         Label_3->setText(path);
     }
+    loaded = MultiLineEdit_1->toPlainText();
 }
 
-bool ScriptEdit::WriteScript()
+ScriptEdit::Written ScriptEdit::WriteScript()
 {
-    const bool named_now = path == QLatin1String(NEW_FILE);
-    if (named_now) {
-        gstring name;
-        if (!save_file_dialog(MultiLineEdit_1, name, "Please, insert new script file name"))
-            return false;
-        path = file_qstring(name.CStr());
-    }
-    const gstring file = file_gstring(path);
+    const bool new_script = path == QLatin1String(NEW_FILE);
+    gstring file;
+    if (!new_script)
+        file = file_gstring(path);
+    else if (!save_file_dialog(MultiLineEdit_1, file, "Please, insert new script file name"))
+        return NOT_NAMED;
+    // a database file is refused before the overwrite question, not after it
+    refuse_database_file(file.CStr());
+    if (new_script && file_exists(file.CStr())
+        && !ask_yes_no_default_no(this, file_box_text(file), "Script file already exists; Overwrite ?"))
+        return NOT_REPLACED;
     const QByteArray bytes = MultiLineEdit_1->toPlainText().toLatin1();
-    try {
-        save_script_text(file.CStr(), std::string(bytes.constData(), size_t(bytes.size())));
-    } catch (...) {
-        // Unwritten: the next Save asks for a name again.
-        if (named_now)
-            path = QString::fromLatin1(NEW_FILE);
-        throw;
-    }
-    return true;
+    save_script_text(file.CStr(), std::string(bytes.constData(), size_t(bytes.size())));
+    // Named once written: a new script that was not written asks again.
+    path = file_qstring(file.CStr());
+    return WRITTEN;
+}
+
+bool ScriptEdit::Write()
+{
+    Written written = NOT_REPLACED;
+    return run_command(this, [&] { written = WriteScript(); }) && written != NOT_REPLACED;
 }
 
 void ScriptEdit::RunScript()
 {
     // A script that was not written stays in the editor and is not run.
-    if (run_command(this, [this] { WriteScript(); }))
+    if (Write())
         accept();
 }
 
 void ScriptEdit::SaveScript()
 {
-    if (run_command(this, [this] { WriteScript(); })) {
+    if (Write()) {
         path.clear();
         accept();
     }
+}
+
+void ScriptEdit::reject()
+{
+    if (MultiLineEdit_1->toPlainText() != loaded
+        && !ask_yes_no_default_no(this, gstring("Question"),
+                                  gstring("Script has been changed!\n Close without saving?")))
+        return;
+    QDialog::reject();
 }

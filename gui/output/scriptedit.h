@@ -40,11 +40,20 @@ public:
     // Loads the file (null or empty: a new, unnamed script). A file that
     // exists but cannot be read raises a TError; the editor is then empty.
     void ReadScript(const char* file_name);
+    // What WriteScript did.
+    enum Written { WRITTEN, NOT_NAMED, NOT_REPLACED };
     // Writes the text to the path, asking for a name first for a new
-    // script; false when that question was cancelled. A file that cannot be
-    // written raises a TError.
-    bool WriteScript();
+    // script: NOT_NAMED when that question was cancelled, NOT_REPLACED when
+    // the name is of an existing file that the user would not replace. A
+    // file of the open database, or one that cannot be written, raises a
+    // TError.
+    Written WriteScript();
     QString GetFileName() const { return path; }
+
+public Q_SLOTS:
+    // Escape and the title bar's close: a changed script is dropped only
+    // when the user agrees.
+    void reject() override;
 
 protected Q_SLOTS:
     void RunScript() override;
@@ -52,6 +61,11 @@ protected Q_SLOTS:
 
 private:
     QString path;
+    // The text as loaded, to tell a changed script.
+    QString loaded;
+
+    // Runs WriteScript for Save or Run; true when the editor may close.
+    bool Write();
 };
 
 #endif

@@ -134,6 +134,66 @@ TEST_F(HeaderCounts, RecordsOfABatchThatAStopCutShortAreDropped)
     EXPECT_EQ(db.masters.record_count(), 43);
 }
 
+TEST_F(HeaderCounts, AnOpenThatFailsChangesNoFileEvenAfterAStop)
+{
+    // A stop in a batch leaves the master file with records behind its
+    // counted ones and the text store with a header that says so too.
+    db.open_database(nullptr, base.c_str());
+    {
+        TBatchWrite batch(db);
+        for (int k = 0; k < 40; ++k)
+            add_master(("M" + std::to_string(k)).c_str(), 'P');
+        for (const char* ext : {".mst", ".pmg", ".elm", ".jtx"})
+            dbtest::write_file(file(ext) + ".stopped", dbtest::read_file(file(ext)));
+        batch.finish();
+    }
+    db.close_database(nullptr);
+    const size_t VERSION_AT = 40;
+    for (const char* ext : {".mst", ".pmg", ".elm", ".jtx"})
+        dbtest::write_file(file(ext), dbtest::read_file(file(ext) + ".stopped"));
+    dbtest::patch_i32(file(".jtx"), VERSION_AT, FILE_VERSION_IN_BATCH);
+    ASSERT_GT(dbtest::file_length(file(".mst")), long(FILE_HEADER_SIZE + 3 * MST_RECORD_SIZE));
+
+    // Another file is damaged: the open fails and leaves all four as they were.
+    struct Case
+    {
+        const char* what;
+        const char* ext;
+        size_t at;
+        int32_t value;
+        const char* context; // empty: the damaged file's name
+        const char* message;
+    };
+    const Case cases[] = {
+        {"element file of another version", ".elm", VERSION_AT, 3, "",
+         "file created by different version of VELDRIX"},
+        {"product file counting more live records than appended", ".pmg", LIVE_AT, 9,
+         "read_veld_file", "record read error"},
+    };
+    const char* const exts[] = {".jtx", ".elm", ".mst", ".pmg"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<unsigned char> sound = dbtest::read_file(file(c.ext));
+        dbtest::patch_i32(file(c.ext), c.at, c.value);
+        std::vector<std::vector<unsigned char>> before;
+        for (const char* ext : exts)
+            before.push_back(dbtest::read_file(file(ext)));
+        EXPECT_TERROR(db.open_database(nullptr, base.c_str()),
+                      *c.context ? std::string(c.context) : file(c.ext), c.message);
+        EXPECT_FALSE(db.database_is_open());
+        for (size_t k = 0; k < 4; ++k)
+            EXPECT_EQ(dbtest::read_file(file(exts[k])), before[k]) << exts[k];
+        dbtest::write_file(file(c.ext), sound);
+    }
+
+    // Once the damage is gone the open takes the batch back as before.
+    db.open_database(nullptr, base.c_str());
+    EXPECT_EQ(list(db.masters.names), (std::vector<std::string>{"H+", "Na+", "Cl-"}));
+    EXPECT_EQ(dbtest::file_length(file(".mst")), long(FILE_HEADER_SIZE + 3 * MST_RECORD_SIZE));
+    for (const char* ext : exts)
+        EXPECT_EQ(dbtest::i32_at(dbtest::read_file(file(ext)), VERSION_AT), FILE_VERSION) << ext;
+}
+
 namespace {
 
 // Lowers the file size limit while it lives; a write past the limit then

@@ -269,6 +269,45 @@ TEST_F(Script, FailedCommandsChangeNothing)
     EXPECT_EQ(st.format_count(), 0);
 }
 
+TEST_F(Script, OffsetAndLineLengthAsNumbers)
+{
+    struct Case
+    {
+        void (TFormatState::*set)(int);
+        int value;
+        const char* context; // empty: taken
+        const char* message;
+    };
+    const Case cases[] = {
+        {&TFormatState::set_offset, 0, "", ""},
+        {&TFormatState::set_offset, 1000, "", ""},
+        {&TFormatState::set_offset, 1001, "1001", "offset must be in range 0 to 1000"},
+        {&TFormatState::set_offset, -1, "-1", "offset must be in range 0 to 1000"},
+        {&TFormatState::set_line_len, 80, "", ""},
+        {&TFormatState::set_line_len, 255, "", ""},
+        {&TFormatState::set_line_len, 79, "79", "line length must be in range 80 to 255"},
+        {&TFormatState::set_line_len, 256, "256", "line length must be in range 80 to 255"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        TFormatState fresh;
+        fresh.offset_command("7");
+        fresh.linelen_command("99");
+        try {
+            (fresh.*c.set)(c.value);
+            EXPECT_STREQ(c.context, "");
+            EXPECT_EQ(c.set == &TFormatState::set_offset ? fresh.get_offset() : fresh.get_line_len(),
+                      c.value);
+        } catch (const TError& e) {
+            EXPECT_EQ(S(e.context), c.context);
+            EXPECT_EQ(S(e.message), c.message);
+            // Refused: the setting keeps its value.
+            EXPECT_EQ(fresh.get_offset(), 7);
+            EXPECT_EQ(fresh.get_line_len(), 99);
+        }
+    }
+}
+
 TEST_F(Script, MissingScriptFile)
 {
     const std::string p = path("no_such_script.txt");

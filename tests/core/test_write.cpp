@@ -296,13 +296,13 @@ TEST_F(Write, RecordErrors)
     };
     const Case cases[] = {
         {"FORMAT g A10,A10\nWRITE PRI_MAST g NAME", "g", "not enough field specifiers for format",
-         "H+        "},
+         "H+        \n"},
         {"FORMAT g A10,A10\nWRITE PRODUCT g NAME", "g", "not enough fields specifiers for format",
-         "H3O+      "},
-        {"FORMAT g A3,C\nWRITE PRI_MAST g NAME", "g", "not enough fields specifiers for format", "H+ "},
-        {"FORMAT g A3,S\nWRITE ELEMENT g NAME", "S", "illegal format type", "Hyd"},
-        {"FORMAT g A3\nWRITE PRI_MAST g NAME, GF", "g", "not enough format specifiers for fields", "H+ "},
-        {"FORMAT g A3,F8.2\nWRITE ALL g NAME, GF", "GF", "requires no real spec", "Hyd"},
+         "H3O+      \n"},
+        {"FORMAT g A3,C\nWRITE PRI_MAST g NAME", "g", "not enough fields specifiers for format", "H+ \n"},
+        {"FORMAT g A3,S\nWRITE ELEMENT g NAME", "S", "illegal format type", "Hyd\n"},
+        {"FORMAT g A3\nWRITE PRI_MAST g NAME, GF", "g", "not enough format specifiers for fields", "H+ \n"},
+        {"FORMAT g A3,F8.2\nWRITE ALL g NAME, GF", "GF", "requires no real spec", "Hyd\n"},
         {"FORMAT g F8.2\nWRITE PRI_MAST g ATOMIC_MASS", "ATOMIC_MASS", "requires no real spec", ""},
         {"FORMAT g I3\nWRITE PRI_MAST g NAME", "NAME", "requires no integer spec", ""},
         {"FORMAT g I3\nWRITE ELEMENT g STOICH", "STOICH", "requires no integer spec", ""},
@@ -315,9 +315,9 @@ TEST_F(Write, RecordErrors)
         {"FORMAT g C\nWRITE PRI_MAST g REFERENCE", "REFERENCE", "requires no comment spec", ""},
         {"FORMAT g R\nWRITE GAS g COMMENT", "COMMENT", "requires no reference spec", ""},
         {"STOICH A15,S\nFORMAT g S\nWRITE SEC_MAST g STOICH", "S", "illegal format type for stoich",
-         "H2O            "},
+         "H2O            \n"},
         {"COMMENT /,A8,I2\nFORMAT g C\nWRITE PRI_MAST g COMMENT", "I2",
-         "illegal format type for comment or reference ", "\nProton  "},
+         "illegal format type for comment or reference ", "\nProton  \n"},
         {"FORMAT g A3\nWRITE ALL g NAME, VO", "VO", "illegal field name ", ""},
         {"FORMAT g A3\nWRITE ALL g NAME, ENDDATA", "ENDDATA", "illegal field name ", ""},
         {"FORMAT g A3\nWRITE ALL g NAME,,GF", ",GF", "illegal field name ", ""},
@@ -325,7 +325,7 @@ TEST_F(Write, RecordErrors)
         {"WRITE ALL", " ALL", "no formname WRITE", ""},
         {"FORMAT NAME 'x'\nWRITE NAME", " NAME", "no formname WRITE", ""},
         {"WRITE nope", "nope", "illegal format name", ""},
-        {"FORMAT g 'a',A3,'b'\nWRITE g", "A3", "Must be control format type", "a"},
+        {"FORMAT g 'a',A3,'b'\nWRITE g", "A3", "Must be control format type", "a\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
@@ -341,12 +341,24 @@ TEST_F(Write, RecordErrors)
             EXPECT_EQ(S(e.context), c.context);
             EXPECT_EQ(S(e.message), c.message);
         }
-        // The output written before the error stays; the script stops.
+        // The output written before the error stays, its last line ended;
+        // the script stops.
         EXPECT_EQ(output(), c.output);
         EXPECT_EQ(fresh.get_offset(), 0);
-        EXPECT_EQ(out_column, static_cast<int>(std::string(c.output).size()) -
-                                  static_cast<int>(std::string(c.output).rfind('\n') + 1));
+        EXPECT_EQ(out_column, 0);
     }
+}
+
+TEST_F(Write, OutputAfterAStoppedWriteStartsOnALineOfItsOwn)
+{
+    // WRITE ALL with GF stops at the first element, after its name.
+    std::remove(path("out.txt").c_str());
+    EXPECT_EQ(fails("FORMAT g A3,F8.2\nWRITE ALL g NAME, GF"),
+              std::make_pair(std::string("GF"), std::string("requires no real spec")));
+    EXPECT_EQ(fails("FORMAT c 'a',A3\nWRITE c"),
+              std::make_pair(std::string("A3"), std::string("Must be control format type")));
+    run("FORMAT h 'next'\nWRITE h\n");
+    EXPECT_EQ(output(), "Hyd\na\nnext\n");
 }
 
 TEST_F(Write, OutputFileFailuresAreErrors)

@@ -18,9 +18,12 @@
 
 // Runs action on the next modal widget once it is up (polled on the event
 // loop, so a box opened by the code under test gets its answer from here).
-inline void when_modal(std::function<void(QWidget*)> action, QWidget* previous = nullptr)
+// With an owner, the wait ends when the owner goes: a box that never came
+// leaves no answer waiting for the boxes of later tests.
+inline void when_modal(std::function<void(QWidget*)> action, QWidget* previous = nullptr,
+                       QObject* owner = nullptr)
 {
-    QTimer* timer = new QTimer;
+    QTimer* timer = new QTimer(owner);
     timer->setInterval(5);
     QObject::connect(timer, &QTimer::timeout, [timer, action, previous]() {
         QWidget* w = QApplication::activeModalWidget();

@@ -22,21 +22,28 @@
 #include <QTextBrowser>
 #include <QtTest>
 
+#include <clocale>
+#include <cstdlib>
 #include <deque>
 #include <string>
 #include <vector>
 
+#include "backup.h"
 #include "cnum.h"
 #include "dialogs.h"
+#include "editwindow.h"
+#include "fieldedit.h"
 #include "gui_test_seam.h"
 #include "gui_test_util.h"
 #include "helpwin.h"
 #include "keywords.h"
+#include "mstdialog.h"
 #include "output/editformat.h"
 #include "output/formatdialog.h"
 #include "output/fsetupdialog.h"
 #include "output/lineeditdialog.h"
 #include "output/scriptedit.h"
+#include "recordeditor.h"
 #include "units.h"
 #include "veldrix.h"
 
@@ -63,6 +70,20 @@ public:
     {
         record("format", gstring(), gstring());
         show_output_window(dialog, state, parent);
+    }
+    // The real master species editor, for scripts run while it is open.
+    void show_mst_editor(MstDialog*& editor, TMaster* file, QWidget* parent) override
+    {
+        show_master_editor(editor, file, parent);
+    }
+    bool ask_save_mst_editor(MstDialog* editor, QWidget* except) override
+    {
+        return ask_save_editor(editor, except);
+    }
+    void refresh_mst_editor(MstDialog* editor) override
+    {
+        record("refresh_mst", gstring(), gstring());
+        refresh_record_editor(editor);
     }
 
     // The texts of the boxes shown, as "caption|text".
@@ -135,18 +156,21 @@ void trigger(QMainWindow* w, const char* menu, const char* entry)
     a->trigger();
 }
 
-// Runs action on the next modal dialog of type D.
+// Runs action on the next modal dialog of type D; with an owner, as long
+// as the owner lives.
 template <class D>
-void on_dialog(std::function<void(D*)> action)
+void on_dialog(std::function<void(D*)> action, QObject* owner = nullptr)
 {
-    when_modal([action](QWidget* w) {
-        D* d = qobject_cast<D*>(w);
-        if (!d) {
-            qWarning("unexpected modal widget %s", w->metaObject()->className());
-            return;
-        }
-        action(d);
-    });
+    when_modal(
+        [action](QWidget* w) {
+            D* d = qobject_cast<D*>(w);
+            if (!d) {
+                qWarning("unexpected modal widget %s", w->metaObject()->className());
+                return;
+            }
+            action(d);
+        },
+        nullptr, owner);
 }
 
 // The format editor filled and accepted.
@@ -162,6 +186,26 @@ void answer_format_editor(const QString& name, const QString& text, QString* sho
             *shown_text = t->toPlainText();
         n->setText(name);
         t->setPlainText(text);
+        press(d, "PushButton_1");
+    });
+}
+
+// The format editor filled with a format that is refused and accepted; the
+// editor that comes back is cancelled (while owner lives), after its text
+// was read into back_text.
+void answer_refused_format(const QString& name, const QString& text, QObject* owner,
+                           QString* back_text = nullptr)
+{
+    on_dialog<EditFormat>([=](EditFormat* d) {
+        child<QLineEdit>(d, "LineEdit_1")->setText(name);
+        child<QPlainTextEdit>(d, "MultiLineEdit_1")->setPlainText(text);
+        on_dialog<EditFormat>(
+            [=](EditFormat* back) {
+                if (back_text)
+                    *back_text = child<QPlainTextEdit>(back, "MultiLineEdit_1")->toPlainText();
+                press(back, "PushButton_2");
+            },
+            owner);
         press(d, "PushButton_1");
     });
 }
@@ -232,6 +276,87 @@ void save_png(QWidget* w, const char* file)
     QVERIFY(QFileInfo(path).size() > 0);
 }
 
+// Types text into the value field of a data id of a record editor.
+void type_value(RecordEditor* e, int id, const char* text)
+{
+    RecLineEdit* field = e->Window()->ValueEdit(id);
+    QVERIFY2(field, qPrintable(QString::number(id)));
+    field->setText(QString::fromLatin1(text));
+}
+
+QString value_text(RecordEditor* e, int id)
+{
+    RecLineEdit* field = e->Window()->ValueEdit(id);
+    return field ? field->text() : QStringLiteral("(hidden)");
+}
+
+QString units_text(RecordEditor* e, int id)
+{
+    RecLineEdit* field = e->Window()->ValueEdit(id);
+    return field && field->UnitsLabel() ? field->UnitsLabel()->text() : QStringLiteral("(none)");
+}
+
+// Persian (Iran), as a user's LANG=fa_IR.UTF-8 sets it: the C library's
+// locale (made with localedef into a folder of its own when the machine has
+// none) and the toolkit's default locale, whose digits are not ASCII. Both
+// come back as they were when the object goes.
+class PersianLocale
+{
+public:
+    PersianLocale() : saved_qt(QLocale())
+    {
+        saved_c = std::setlocale(LC_ALL, nullptr);
+        if (const char* p = std::getenv("LOCPATH"))
+            saved_locpath = p;
+        had_locpath = std::getenv("LOCPATH") != nullptr;
+        const QLocale persian(QLocale::Persian, QLocale::Iran);
+        if (persian.language() != QLocale::Persian || persian.zeroDigit() == QLatin1String("0"))
+            return;
+        if (!set_c_locale() && !build_c_locale())
+            return;
+        QLocale::setDefault(persian);
+        made = true;
+    }
+    ~PersianLocale()
+    {
+        QLocale::setDefault(saved_qt);
+        std::setlocale(LC_ALL, saved_c.c_str());
+        if (had_locpath)
+            ::setenv("LOCPATH", saved_locpath.c_str(), 1);
+        else
+            ::unsetenv("LOCPATH");
+    }
+    bool Made() const { return made; }
+
+private:
+    QLocale saved_qt;
+    std::string saved_c;
+    std::string saved_locpath;
+    bool had_locpath = false;
+    bool made = false;
+    QTemporaryDir dir;
+
+    static bool set_c_locale()
+    {
+        for (const char* name : {"fa_IR.UTF-8", "fa_IR.utf8"})
+            if (std::setlocale(LC_ALL, name))
+                return true;
+        return false;
+    }
+    bool build_c_locale()
+    {
+        if (!dir.isValid())
+            return false;
+        const std::string folder = std_path(dir.path());
+        const std::string command =
+            "localedef -c -i fa_IR -f UTF-8 '" + folder + "/fa_IR.UTF-8' >/dev/null 2>&1";
+        if (std::system(command.c_str()) == -1)
+            return false;
+        ::setenv("LOCPATH", folder.c_str(), 1);
+        return std::setlocale(LC_ALL, "fa_IR.UTF-8") != nullptr;
+    }
+};
+
 } // namespace
 
 class TestOutputWindow : public QObject
@@ -262,13 +387,18 @@ private Q_SLOTS:
     void outputFile();
     void setupRoundTripOfEverySetting();
     void setupRefusalStopsTheWriteBack();
+    void setupUnderALanguageWithOtherDigits();
     void formatDefineEditShowDelete();
     void formatCommandsOnEmptyLists();
     void formatsAreLookedUpEachTime();
+    void refusedFormatGivesTheEditorBack();
     void scriptNewSaveOpenRun();
     void runScriptFromAFile();
     void scriptLinesLoadWhole();
     void scriptFileErrorsAreReported();
+    void newScriptNeverReplacesAFileUnasked();
+    void escapeAsksBeforeDroppingAChangedScript();
+    void scriptUnitsReachTheOpenEditors();
     void writeBackup();
     void exportData();
     void helpAndFactors();
@@ -606,6 +736,47 @@ void TestOutputWindow::setupRefusalStopsTheWriteBack()
     }
 }
 
+void TestOutputWindow::setupUnderALanguageWithOtherDigits()
+{
+    PersianLocale persian;
+    if (!persian.Made())
+        QSKIP("no Persian locale here, and localedef could not make one");
+    TFormatState& st = state();
+    st.set_real_mode(0, REAL_DEFAULT);
+    QStringList shown;
+    on_dialog<FSetupDialog>([&shown](FSetupDialog* d) {
+        child<QRadioButton>(d, "RadioButton_4")->setChecked(true);
+        QSpinBox* offset = child<QSpinBox>(d, "SpinBox_1");
+        QSpinBox* linelen = child<QSpinBox>(d, "SpinBox_2");
+        offset->setValue(12);
+        linelen->setValue(120);
+        shown << offset->text() << linelen->text();
+        child<QLineEdit>(d, "LineEdit_7")->setText("/,A40");
+        child<QCheckBox>(d, "CheckBox_1")->setChecked(true);
+        save_png(d, "output_setup_persian.png");
+        press(d, "PushButton_6");
+    });
+    window->CmSetup();
+    // Every setting reaches the state whole; numbers show in plain digits,
+    // as everywhere else in the windows.
+    QCOMPARE(seam->boxes(), Strings());
+    QCOMPARE(st.get_real_mode(0), int(REAL_STAR));
+    QCOMPARE(st.get_offset(), 12);
+    QCOMPARE(st.get_line_len(), 120);
+    QCOMPARE(st.comment_format().get_format_string().CStr(), "/,A40");
+    QVERIFY(st.get_print_valence());
+    QCOMPARE(shown, QStringList({"12", "120"}));
+    QCOMPARE(label_text(panel(), "Label_19"), QStringLiteral("12"));
+    QCOMPARE(label_text(panel(), "Label_21"), QStringLiteral("120"));
+    // Shown again as set.
+    on_dialog<FSetupDialog>([&shown](FSetupDialog* d) {
+        shown << child<QSpinBox>(d, "SpinBox_1")->text() << child<QSpinBox>(d, "SpinBox_2")->text();
+        press(d, "PushButton_7");
+    });
+    window->CmSetup();
+    QCOMPARE(shown, QStringList({"12", "120", "12", "120"}));
+}
+
 void TestOutputWindow::formatDefineEditShowDelete()
 {
     TFormatState& st = state();
@@ -642,14 +813,14 @@ void TestOutputWindow::formatDefineEditShowDelete()
 
     // A refused format text: the box, nothing defined, the panel as it was.
     seam->clear();
-    answer_format_editor("bad", "A10,Q3", nullptr, nullptr);
+    answer_refused_format("bad", "A10,Q3", window);
     window->CmNewFormat();
     QCOMPARE(seam->boxes(), Strings({"Q3|Unknown format"}));
     QCOMPARE(format_names(st), Strings({"default", "f1", "a_very_long_form"}));
     QCOMPARE(label_text(panel(), "Label_28"), QStringLiteral("a_very_long_form"));
     // An empty name with an empty text reaches FORMAT as one blank.
     seam->clear();
-    answer_format_editor("", "", nullptr, nullptr);
+    answer_refused_format("", "", window);
     window->CmNewFormat();
     QCOMPARE(seam->boxes(), Strings({" |no/insufficient data for command FORMAT"}));
     // Cancel: nothing.
@@ -743,6 +914,46 @@ void TestOutputWindow::formatsAreLookedUpEachTime()
     QCOMPARE(label_text(panel(), "Label_29"), QStringLiteral("A2"));
 }
 
+void TestOutputWindow::refusedFormatGivesTheEditorBack()
+{
+    TFormatState& st = state();
+    st.format_command("f1 I5");
+    // New: the refusal is shown over the window, then the editor is back
+    // with the text as typed; corrected, the format is defined.
+    QString again_name, again_text;
+    on_dialog<EditFormat>([&](EditFormat* d) {
+        child<QLineEdit>(d, "LineEdit_1")->setText("f2");
+        child<QPlainTextEdit>(d, "MultiLineEdit_1")->setPlainText("A10,\nF5.3");
+        on_dialog<EditFormat>([&](EditFormat* back) {
+            again_name = child<QLineEdit>(back, "LineEdit_1")->text();
+            again_text = child<QPlainTextEdit>(back, "MultiLineEdit_1")->toPlainText();
+            child<QPlainTextEdit>(back, "MultiLineEdit_1")->setPlainText("A10,\nF12.3");
+            press(back, "PushButton_1");
+        }, window);
+        press(d, "PushButton_1");
+    });
+    window->CmNewFormat();
+    QCOMPARE(seam->boxes(), Strings({"5.3|Illegal integer"}));
+    QCOMPARE(seam->parents, std::vector<QWidget*>({window}));
+    QCOMPARE(again_name, QStringLiteral("f2"));
+    QCOMPARE(again_text, QStringLiteral("A10,\nF5.3"));
+    QCOMPARE(format_names(st), Strings({"default", "f1", "f2"}));
+    QCOMPARE(st.format_at(2)->get_format_string().CStr(), "A10,\nF12.3");
+    QCOMPARE(label_text(panel(), "Label_28"), QStringLiteral("f2"));
+
+    // Edit of an existing format refused, then cancelled: the format keeps
+    // its old text and items, and the panel what it showed.
+    seam->clear();
+    seam->picks.push_back(1);
+    answer_refused_format("f1", "I5,Q3", window, &again_text);
+    window->CmEditFormat();
+    QCOMPARE(seam->boxes(), Strings({"Q3|Unknown format"}));
+    QCOMPARE(again_text, QStringLiteral("I5,Q3"));
+    QCOMPARE(st.format_at(1)->get_format_string().CStr(), "I5");
+    QCOMPARE(st.format_at(1)->item_count(), 1);
+    QCOMPARE(label_text(panel(), "Label_28"), QStringLiteral("f2"));
+}
+
 void TestOutputWindow::scriptNewSaveOpenRun()
 {
     TFormatState& st = state();
@@ -820,7 +1031,7 @@ void TestOutputWindow::runScriptFromAFile()
 {
     TFormatState& st = state();
     // Its third command fails: the first two keep their effect, the error
-    // is shown, no success box, the panel as it was.
+    // is shown, no success box; the panel shows what the script left.
     write_all(path("third.scr"), "OFFSET 3\nREAL NULL STAR\nLINELEN 79\nOFFSET 9\n");
     seam->files.push_back(spath("third.scr"));
     window->CmRunScript();
@@ -829,8 +1040,8 @@ void TestOutputWindow::runScriptFromAFile()
     QCOMPARE(st.get_line_len(), 80);
     QCOMPARE(seam->boxes(), Strings({"79|line length must be in range 80 to 255"}));
     QCOMPARE(seam->parents, std::vector<QWidget*>({window, window}));
-    QCOMPARE(label_text(panel(), "Label_19"), QStringLiteral("0"));
-    QCOMPARE(label_text(panel(), "Label_17"), QStringLiteral("DEFAULT"));
+    QCOMPARE(label_text(panel(), "Label_19"), QStringLiteral("3"));
+    QCOMPARE(label_text(panel(), "Label_17"), QStringLiteral("STAR"));
     // A good one: the panel shows what it set, then the success box.
     seam->clear();
     write_all(path("good.scr"), "OFFSET 9\nREAL ENTERED 'ok'\n");
@@ -923,6 +1134,194 @@ void TestOutputWindow::scriptFileErrorsAreReported()
     window->CmOpenScript();
     QCOMPARE(seam->boxes(), Strings({spath("ro.scr") + "|Script file write error."}));
     QCOMPARE(st.get_offset(), 0);
+}
+
+void TestOutputWindow::newScriptNeverReplacesAFileUnasked()
+{
+    TFormatState& st = state();
+    const std::string mst = spath(QTest::currentTestFunction()) + "/outdb.mst";
+    const std::string stored = read_all(QString::fromStdString(mst));
+    write_all(path("old.scr"), "OFFSET 1");
+    // Save: a file of the open database is refused with a box, the editor
+    // stays open with its text; an existing file is asked about, No being
+    // the default, and kept on No; on Yes it is replaced.
+    seam->files = {mst, spath("old.scr"), spath("old.scr")};
+    seam->answers = {false, true};
+    QStringList after;
+    on_dialog<ScriptEdit>([&](ScriptEdit* d) {
+        QPlainTextEdit* text = child<QPlainTextEdit>(d, "MultiLineEdit_1");
+        text->setPlainText("OFFSET 7");
+        for (int k = 0; k < 3; ++k) {
+            press(d, "PushButton_1");
+            after << QString::fromLatin1(d->isVisible() ? "open " : "closed ") + text->toPlainText();
+        }
+        if (d->isVisible())
+            press(d, "PushButton_3");
+    });
+    window->CmNewScript();
+    QCOMPARE(after, QStringList({"open OFFSET 7", "open OFFSET 7", "closed OFFSET 7"}));
+    QCOMPARE(seam->boxes(), Strings({mst + "|This is a file of the open database: choose another file; "
+                                           "nothing was written"}));
+    QCOMPARE(read_all(QString::fromStdString(mst)), stored);
+    const auto asked = seam->of_kind("ask");
+    QCOMPARE(asked.size(), size_t(2));
+    QCOMPARE(asked[0].caption, spath("old.scr"));
+    QCOMPARE(asked[0].text, std::string("Script file already exists; Overwrite ?"));
+    QVERIFY(asked[0].default_no && asked[1].default_no);
+    QCOMPARE(read_all(path("old.scr")), std::string("OFFSET 7"));
+    QCOMPARE(st.get_offset(), 0);
+
+    // Run the same way: answered No, nothing is written and nothing runs.
+    seam->clear();
+    seam->files = {spath("old.scr")};
+    ScriptAnswer seen;
+    answer_script_editor("OFFSET 9", "PushButton_2", &seen);
+    window->CmNewScript();
+    QVERIFY(seen.open_after);
+    QCOMPARE(read_all(path("old.scr")), std::string("OFFSET 7"));
+    QCOMPARE(st.get_offset(), 0);
+    QCOMPARE(seam->boxes(), Strings());
+
+    // A file of the open database opened as a script is not written back.
+    seam->clear();
+    seam->files = {mst};
+    answer_script_editor("OFFSET 9", "PushButton_2", &seen);
+    window->CmOpenScript();
+    QVERIFY(seen.open_after);
+    QCOMPARE(read_all(QString::fromStdString(mst)), stored);
+    QCOMPARE(seam->boxes(), Strings({mst + "|This is a file of the open database: choose another file; "
+                                           "nothing was written"}));
+}
+
+void TestOutputWindow::escapeAsksBeforeDroppingAChangedScript()
+{
+    write_all(path("kept.scr"), "OFFSET 3");
+    // A changed script: Escape asks, No being the default; No keeps the
+    // editor and its text, Yes closes it without writing or running.
+    seam->files = {spath("kept.scr")};
+    seam->answers = {false, true};
+    QStringList after;
+    on_dialog<ScriptEdit>([&](ScriptEdit* d) {
+        QPlainTextEdit* text = child<QPlainTextEdit>(d, "MultiLineEdit_1");
+        text->setPlainText("OFFSET 4");
+        for (int k = 0; k < 2; ++k) {
+            QTest::keyClick(text, Qt::Key_Escape);
+            after << QString::fromLatin1(d->isVisible() ? "open " : "closed ") + text->toPlainText();
+        }
+        if (d->isVisible())
+            press(d, "PushButton_3");
+    });
+    window->CmOpenScript();
+    QCOMPARE(after, QStringList({"open OFFSET 4", "closed OFFSET 4"}));
+    const auto asked = seam->of_kind("ask");
+    QCOMPARE(asked.size(), size_t(2));
+    QCOMPARE(asked[0].caption, std::string("Question"));
+    QCOMPARE(asked[0].text, std::string("Script has been changed!\n Close without saving?"));
+    QVERIFY(asked[0].default_no);
+    QCOMPARE(read_all(path("kept.scr")), std::string("OFFSET 3"));
+    QCOMPARE(state().get_offset(), 0);
+
+    // Unchanged, a new one or one as loaded: Escape closes without a question.
+    for (const char* file : {"", "kept.scr"}) {
+        seam->clear();
+        if (*file)
+            seam->files = {spath(file)};
+        bool open_after = true;
+        on_dialog<ScriptEdit>([&](ScriptEdit* d) {
+            QTest::keyClick(child<QPlainTextEdit>(d, "MultiLineEdit_1"), Qt::Key_Escape);
+            open_after = d->isVisible();
+            if (open_after)
+                press(d, "PushButton_3");
+        });
+        if (*file)
+            window->CmOpenScript();
+        else
+            window->CmNewScript();
+        QVERIFY(!open_after);
+        QCOMPARE(seam->of_kind("ask").size(), size_t(0));
+    }
+}
+
+void TestOutputWindow::scriptUnitsReachTheOpenEditors()
+{
+    TDataBase& db = main->DataBase();
+    write_all(path("ca.txt"), "UNITS JOULES KILO\n"
+                              "MASTER Ca+2 PS_FLAG P CHARGE 2 GF -552.8 HF -543.0 ENDDATA\nENDDATA\n");
+    read_backup(db, nullptr, spath("ca.txt").c_str());
+    seam->picks.push_back(0);
+    main->CmEditMst();
+    MstDialog* e = db.masters.editor;
+    QVERIFY(e);
+    QCOMPARE(units_text(e, K_GF), QStringLiteral(" kJ"));
+    const auto stored_gf = [&db] {
+        db.masters.get_mst_record(0);
+        return db.masters.edit_rec.value(K_GF).value;
+    };
+    write_all(path("cal.scr"), "UNITS CALORIES\n");
+    write_all(path("back.scr"), "UNITS JOULES\n");
+    write_all(path("fails.scr"), "UNITS JOULES\nBOGUS\n");
+
+    // An unsaved typed value: the editor asks first and saves it in the
+    // units it was typed in; then the editor shows the new units.
+    type_value(e, K_GF, "-553.5");
+    seam->clear();
+    seam->answers = {true};
+    seam->files = {spath("cal.scr")};
+    window->CmRunScript();
+    QCOMPARE(seam->of_kind("ask").size(), size_t(1));
+    QCOMPARE(seam->of_kind("ask")[0].text, std::string("Data record has been changed!\n Save changes?"));
+    QCOMPARE(stored_gf(), -553500.0);
+    QVERIFY(!global_units.joules);
+    QCOMPARE(units_text(e, K_GF), QStringLiteral(" kC"));
+    QCOMPARE(units_text(e, K_HF), QStringLiteral(" kC"));
+    QVERIFY(!e->IsModified());
+    QCOMPARE(seam->boxes(), Strings({spath("cal.scr") + "|script was executed successfully."}));
+
+    // Shown again it is in kcal, and a value typed in kcal is stored as such.
+    seam->picks.push_back(0);
+    main->CmEditMst();
+    QVERIFY(qAbs(value_text(e, K_GF).toDouble() + 553.5 / 4.184) < 1e-9);
+    type_value(e, K_GF, "-132.3");
+    e->CmSave();
+    QVERIFY(qAbs(stored_gf() + 132.3 * 4184.0) < 1e-6);
+
+    // A save that does not happen stops the run: nothing of the script is
+    // done, the typed values stay.
+    type_value(e, K_CHARGE, "---"); // the master check refuses it
+    type_value(e, K_GF, "-140");
+    seam->clear();
+    seam->answers = {true};
+    seam->files = {spath("back.scr")};
+    window->CmRunScript();
+    QVERIFY(!global_units.joules);
+    QVERIFY(e->IsModified());
+    QCOMPARE(value_text(e, K_GF), QStringLiteral("-140"));
+    QCOMPARE(units_text(e, K_GF), QStringLiteral(" kC"));
+    for (const std::string& box : seam->boxes())
+        QVERIFY2(box.find("script was executed") == std::string::npos, box.c_str());
+
+    // Answered No the edits go; a script that fails after its UNITS still
+    // leaves the editors in the units then in force.
+    seam->clear();
+    seam->answers = {false};
+    seam->files = {spath("fails.scr")};
+    window->CmRunScript();
+    QVERIFY(global_units.joules);
+    QCOMPARE(units_text(e, K_GF), QStringLiteral(" kJ"));
+    QVERIFY(!e->IsModified());
+    QCOMPARE(seam->boxes(), Strings({"Illegal command|BOGUS"}));
+    QVERIFY(qAbs(stored_gf() + 132.3 * 4184.0) < 1e-6);
+
+    // A script that leaves the units as they were leaves the editors alone.
+    seam->picks.push_back(0);
+    main->CmEditMst();
+    type_value(e, K_HF, "-541");
+    seam->clear();
+    seam->answers = {false};
+    seam->files = {spath("back.scr")};
+    window->CmRunScript();
+    QCOMPARE(seam->of_kind("refresh_mst").size(), size_t(0));
+    QCOMPARE(value_text(e, K_HF), QStringLiteral("-541"));
 }
 
 void TestOutputWindow::writeBackup()
