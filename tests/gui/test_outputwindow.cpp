@@ -72,9 +72,10 @@ public:
         show_output_window(dialog, state, parent);
     }
     // The real master species editor, for scripts run while it is open.
-    void show_mst_editor(MstDialog*& editor, TMaster* file, QWidget* parent) override
+    void show_mst_editor(MstDialog*& editor, TMaster* file, QWidget* parent,
+                         bool show_record) override
     {
-        show_master_editor(editor, file, parent);
+        show_master_editor(editor, file, parent, show_record);
     }
     bool ask_save_mst_editor(MstDialog* editor, QWidget* except) override
     {
