@@ -583,6 +583,34 @@ TEST_F(Backup, SecondaryMastersComeAfterTheMastersTheirReactionsName)
     EXPECT_EQ(S(result.skipped[1].name), "X2");
 }
 
+// The largest values a record can hold are written so that they read back,
+// in every unit.
+TEST_F(Backup, TheLargestStorableValuesRoundTripInEveryUnit)
+{
+    const double top = 1.79769313486231e308;
+    new_master("H+", 'P', "H+", 1);
+    db.masters.add_mst_record();
+    master_rec& m = new_master("Big", 'S', "", 1);
+    for (int id : { K_DHA, K_GF, K_S0, K_DHR, K_D25CPR })
+        m.value(id) = real_data_rec(1, id % 2 ? top : -top);
+    m.value(K_LGK25) = real_data_rec(1, 4.9e-324);
+    add_term(m.STOICH, -top, "H+");
+    db.masters.add_mst_record();
+    element_rec& e = db.elements.edit_rec;
+    e.reset();
+    bounded_copy(e.NAME, NAME_LEN, "Heavy");
+    *e.value(K_ATOMIC_MASS) = real_data_rec(1, top);
+    *e.value(K_CP0) = real_data_rec(1, -top);
+    db.elements.add_elm_record();
+    for (bool joules : { true, false })
+        for (bool kilo : { true, false }) {
+            SCOPED_TRACE(std::to_string(joules) + std::to_string(kilo));
+            global_units.set_units(joules, kilo);
+            round_trip();
+            global_units.set_units(joules, kilo);
+        }
+}
+
 TEST_F(Backup, EveryEnteredValueOfAPrimaryMasterIsWritten)
 {
     master_rec& r = new_master("Ca+2", 'P', "Ca+2", 2);
