@@ -322,20 +322,10 @@ struct record_reader
 
     // A word cut to its field could name another record, or another master
     // in a reaction: such a word refuses its record.
-    gstring too_long(const char* what, int limit) const
-    {
-        if (word.Length() <= unsigned(limit))
-            return gstring();
-        gstring reason = where();
-        reason += c_format("%s of %u characters; at most %d", what, word.Length(), limit);
-        return reason;
-    }
-
     void refuse_too_long(const char* what, int limit) const
     {
-        gstring reason = too_long(what, limit);
-        if (!reason.Empty())
-            throw record_fault{ reason };
+        if (word.Length() > unsigned(limit))
+            fault(c_format("%s of %u characters; at most %d", what, word.Length(), limit));
     }
 
     // The next word as the value of keyword id: "---" for no value, else a
