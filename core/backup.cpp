@@ -42,17 +42,63 @@ bool scan_number(const gstring& text, double& out)
     return c_sscanf(text.CStr(), "%lg", &out) == 1;
 }
 
-// A word that is a finite number from its first character to its last:
-// "12abc", "1,5" or "1.5D+03" are none.
-bool scan_whole_number(const gstring& text, double& out)
+bool is_digit(char c)
 {
-    int used = 0;
-    double v = 0.0;
-    if (c_sscanf(text.CStr(), "%lg%n", &v, &used) != 1 || used != int(text.Length()) ||
-        !std::isfinite(v))
+    return c >= '0' && c <= '9';
+}
+
+// A word that is a plain decimal number in the C locale's form from its
+// first character to its last: a sign, digits with at most one decimal
+// point, then an exponent ("e" or "E", a sign, digits), sign and exponent
+// optional. "12abc", "1,5", "1.5D+03", "1e", "0x10", "inf", "nan" and "."
+// are none. A number too large for a double gives an infinity.
+bool scan_decimal(const gstring& text, double& out)
+{
+    const char* p = text.CStr();
+    if (*p == '+' || *p == '-')
+        ++p;
+    int digits = 0;
+    for (; is_digit(*p); ++p)
+        ++digits;
+    if (*p == '.')
+        for (++p; is_digit(*p); ++p)
+            ++digits;
+    if (digits == 0)
         return false;
-    out = v;
-    return true;
+    if (*p == 'e' || *p == 'E') {
+        ++p;
+        if (*p == '+' || *p == '-')
+            ++p;
+        if (!is_digit(*p))
+            return false;
+        while (is_digit(*p))
+            ++p;
+    }
+    return p == text.CStr() + text.Length() && scan_number(text, out);
+}
+
+bool holds_nul(const gstring& text)
+{
+    return std::memchr(text.CStr(), '\0', text.Length()) != nullptr;
+}
+
+// A word as a reason or an error shows it: a NUL byte as "\0".
+gstring shown(const gstring& word)
+{
+    gstring out;
+    for (unsigned k = 0; k < word.Length(); ++k) {
+        if (word[k] == '\0')
+            out += "\\0";
+        else
+            out += word[k];
+    }
+    return out;
+}
+
+// ELEMENT, MASTER, PRODUCT, MINERAL and GAS start a record.
+bool starts_record(int code)
+{
+    return code >= K_ELEMENT && code <= K_GAS;
 }
 
 bool same_to_15_digits(double a, double b)
@@ -226,14 +272,29 @@ struct record_reader
     std::istream& in;
     gstring word;
     int code = -1;
-    gstring pending; // a fault found before the record's parts are read
 
     explicit record_reader(std::istream& in) : in(in) {}
 
-    int next()
+    // The next word, whatever it holds.
+    int next_word()
     {
         code = read_keyword(in, word);
         return code;
+    }
+
+    // The next word of the record: one holding a NUL byte refuses it, since
+    // the record would keep only the part before the NUL.
+    int next()
+    {
+        next_word();
+        refuse_nul();
+        return code;
+    }
+
+    void refuse_nul() const
+    {
+        if (holds_nul(word))
+            fault(c_format("word '%s' holds a NUL byte", shown(word).CStr()));
     }
 
     // "line 12: " for a backup file; nothing for another stream.
@@ -250,67 +311,87 @@ struct record_reader
         throw record_fault{ reason };
     }
 
-    // The current word stands where a keyword belongs.
+    // The current word stands where a keyword belongs. A word that starts a
+    // record ends this one, which lacks its ENDDATA.
     [[noreturn]] void misplaced() const
     {
+        if (starts_record(code))
+            fault(c_format("ENDDATA missing before '%s'", word.CStr()));
         fault(c_format("word '%s' where a keyword belongs", word.CStr()));
     }
 
     // A word cut to its field could name another record, or another master
     // in a reaction: such a word refuses its record.
-    gstring too_long(const char* what, int limit) const
-    {
-        if (word.Length() <= unsigned(limit))
-            return gstring();
-        gstring reason = where();
-        reason += c_format("%s of %u characters; at most %d", what, word.Length(), limit);
-        return reason;
-    }
-
     void refuse_too_long(const char* what, int limit) const
     {
-        gstring reason = too_long(what, limit);
-        if (!reason.Empty())
-            throw record_fault{ reason };
+        if (word.Length() > unsigned(limit))
+            fault(c_format("%s of %u characters; at most %d", what, word.Length(), limit));
     }
 
     // The next word as the value of keyword id: "---" for no value, else a
-    // number written whole.
+    // decimal number written whole, which must be one that a record can
+    // hold in internal units (the units of the record are those in force).
     void read_value(int id, real_data_rec& v)
     {
         next();
         const char* w = word.CStr();
-        if (std::strncmp(w, "---", 3) == 0) {
-            v.parse_value(w);
+        if (std::strcmp(w, "---") == 0) {
+            v = real_data_rec();
             return;
         }
         double x = 0.0;
-        if (!scan_whole_number(word, x))
+        if (!scan_decimal(word, x))
             fault(c_format("value '%s' of %s is no number", w, keyword_table[id]));
+        real_data_rec internal(1, x);
+        global_units.to_internal(id, internal);
+        if (!storable_value(internal.value))
+            fault(c_format("value '%s' of %s is out of range", w, keyword_table[id]));
         v = real_data_rec(1, x);
     }
 
-    // Past the record's ENDDATA, over any text block on the way.
+    // A comment or reference text after its keyword; what names the text.
+    // Its ENDTXT becomes the current word.
+    gstring read_text(const char* what)
+    {
+        gstring text = read_text_block(in);
+        code = K_ENDTXT;
+        if (holds_nul(text))
+            fault(c_format("the %s holds a NUL byte", what));
+        return text;
+    }
+
+    // Past the record's ENDDATA, over any text block on the way. A word that
+    // starts a record ends the skip before it: that record is read next.
     void skip_to_end()
     {
-        while (code != K_ENDDATA) {
+        while (code != K_ENDDATA && !starts_record(code)) {
             if (code == K_COMMENT || code == K_REFERENCE)
                 read_text_block(in);
-            next();
+            next_word();
         }
+    }
+
+    // The code of the record that the current word starts, or -1 when the
+    // record ended at its ENDDATA.
+    int record_after() const
+    {
+        return starts_record(code) ? code : -1;
     }
 };
 
-// The record's name word into name; then the word after it.
+// The record's name word into name, then the word after it. A skipped
+// record is listed under the part of its name that name holds.
 void read_name(record_reader& rd, char* name)
 {
-    rd.next();
-    rd.pending = rd.too_long("name", NAME_LEN);
+    rd.next_word();
     bounded_copy(name, NAME_LEN, rd.word.CStr());
+    rd.refuse_nul();
+    // cut to 30 characters, two such names would meet as one record
+    rd.refuse_too_long("name", NAME_LEN);
     rd.next();
 }
 
-// A one-letter flag, in either case.
+// A one-letter flag, in either case: the first letter of its word.
 char read_flag(record_reader& rd)
 {
     rd.next();
@@ -324,11 +405,11 @@ char read_flag(record_reader& rd)
 void read_texts_and_end(record_reader& rd, record_texts& r)
 {
     if (rd.code == K_COMMENT) {
-        r.set_text(true, read_text_block(rd.in).CStr());
+        r.set_text(true, rd.read_text("comment").CStr());
         rd.next();
     }
     if (rd.code == K_REFERENCE) {
-        r.set_text(false, read_text_block(rd.in).CStr());
+        r.set_text(false, rd.read_text("reference").CStr());
         rd.next();
     }
     if (rd.code != K_ENDDATA)
@@ -357,9 +438,13 @@ void read_species_rest(record_reader& rd, species_rec& r, gstring& missing)
         stoich_rec& st = r.STOICH;
         int n = 0;
         while (rd.next() != K_ENDST) {
+            if (starts_record(rd.code))
+                rd.misplaced();
             double coef = 0.0;
-            if (!scan_whole_number(rd.word, coef))
+            if (!scan_decimal(rd.word, coef))
                 rd.fault(c_format("coefficient '%s' is no number", rd.word.CStr()));
+            if (!storable_value(coef))
+                rd.fault(c_format("coefficient '%s' is out of range", rd.word.CStr()));
             rd.next();
             rd.refuse_too_long("master species name", NAME_LEN);
             // the record keeps 10 terms: the rest are counted for the reason
@@ -385,16 +470,16 @@ void skip(backup_result& result, int kind, const char* name, const gstring& reas
     result.skipped.push_back(backup_skip{ kind, field_text(name, NAME_LEN), reason });
 }
 
-// Reads one record with read_parts; a record that cannot be read is skipped
-// up to its ENDDATA and listed, and false returned. A read error of the
-// stream itself ends the whole read.
+// Reads one record's name into name and its parts with read_parts; a record
+// that cannot be read is skipped up to its ENDDATA, or up to the word that
+// starts the next record, and listed, and false returned. A read error of
+// the stream itself ends the whole read.
 template <class ReadParts>
-bool read_record_or_skip(record_reader& rd, backup_result& result, int kind, const char* name,
+bool read_record_or_skip(record_reader& rd, backup_result& result, int kind, char* name,
                          ReadParts read_parts)
 {
     try {
-        if (!rd.pending.Empty())
-            throw record_fault{ rd.pending };
+        read_name(rd, name);
         read_parts();
         return true;
     } catch (const record_fault& f) {
@@ -504,12 +589,11 @@ gstring backup_value_text(double v, bool long_form)
 
 // ---- records ------------------------------------------------------------------
 
-void read_elm_text(TElement& file, std::istream& in, QWidget* parent, backup_result& result)
+int read_elm_text(TElement& file, std::istream& in, QWidget* parent, backup_result& result)
 {
     element_rec& r = file.edit_rec;
     r.reset();
     record_reader rd(in);
-    read_name(rd, r.NAME);
     bool whole = read_record_or_skip(rd, result, K_ELEMENT, r.NAME, [&] {
         if (rd.code == K_SYMBOL) {
             rd.next();
@@ -527,29 +611,35 @@ void read_elm_text(TElement& file, std::istream& in, QWidget* parent, backup_res
         read_texts_and_end(rd, r);
     });
     if (!whole)
-        return;
+        return rd.record_after();
 
     file.elm_to_internal();
     store_read_record(
         result, K_ELEMENT, r.NAME, gstring(), [&] { return check_elm_data(parent, true); },
         [&](const char* name) { return file.find_elm_record(name); }, no_reason,
         [&] { file.add_elm_record(); }, [&](int i) { file.update_elm_record(i); });
+    return -1;
 }
 
-void read_mst_text(TMaster& file, std::istream& in, QWidget* parent, backup_result& result)
+int read_mst_text(TMaster& file, std::istream& in, QWidget* parent, backup_result& result)
 {
     master_rec& r = file.edit_rec;
     r.reset();
     record_reader rd(in);
-    read_name(rd, r.NAME);
     gstring missing;
     bool whole = read_record_or_skip(rd, result, K_MASTER, r.NAME, [&] {
-        if (rd.code == K_PS_FLAG)
-            r.PS_FLAG = read_flag(rd);
+        if (rd.code == K_PS_FLAG) {
+            rd.next();
+            // its first letter, in either case: a master is primary or secondary
+            r.PS_FLAG = ascii_upper(rd.word[0]);
+            if (r.PS_FLAG != 'P' && r.PS_FLAG != 'S')
+                rd.fault(c_format("PS_FLAG '%s' is neither P nor S", rd.word.CStr()));
+            rd.next();
+        }
         read_species_rest(rd, r, missing);
     });
     if (!whole)
-        return;
+        return rd.record_after();
 
     file.mst_to_internal();
     // a reaction that would lead back to its master, through the masters
@@ -565,21 +655,21 @@ void read_mst_text(TMaster& file, std::istream& in, QWidget* parent, backup_resu
         result, K_MASTER, r.NAME, missing, [&] { return check_mst_data(parent, true); },
         [&](const char* name) { return file.find_mst_record(name); }, no_reason,
         [&] { file.add_mst_record(); }, [&](int i) { file.update_mst_record(i); });
+    return -1;
 }
 
-void read_pmg_text(TPMGdata& file, int kind, std::istream& in, QWidget* parent,
-                   backup_result& result)
+int read_pmg_text(TPMGdata& file, int kind, std::istream& in, QWidget* parent,
+                  backup_result& result)
 {
     pmg_rec& r = file.edit_rec;
     r.reset();
     r.kind = kind;
     record_reader rd(in);
-    read_name(rd, r.NAME);
     gstring missing;
     bool whole = read_record_or_skip(rd, result, kind, r.NAME,
                                      [&] { read_species_rest(rd, r, missing); });
     if (!whole)
-        return;
+        return rd.record_after();
 
     file.pmg_to_internal();
     // a record of another kind under the same name is no record to replace:
@@ -595,6 +685,7 @@ void read_pmg_text(TPMGdata& file, int kind, std::istream& in, QWidget* parent,
         result, kind, r.NAME, missing, [&] { return check_pmg_data(parent, true); },
         [&](const char* name) { return file.find_pmg_record(name); }, other_kind,
         [&] { file.add_pmg_record(); }, [&](int i) { file.update_pmg_record(i); });
+    return -1;
 }
 
 void write_mst_text(TMaster& file, std::ostream& out)
@@ -851,20 +942,23 @@ backup_result read_backup(TDataBase& base, QWidget* parent, const char* file_nam
     gstring word;
     int code = read_keyword(in, word);
     for (;;) {
+        // a record that lacks its ENDDATA ends at the word that starts the
+        // next record, which is read in turn
+        int next = -1;
         switch (code) {
         case K_ENDDATA:
             batch.finish();
             return result; // whatever follows is not read
         case K_ELEMENT:
-            read_elm_text(base.elements, in, parent, result);
+            next = read_elm_text(base.elements, in, parent, result);
             break;
         case K_MASTER:
-            read_mst_text(base.masters, in, parent, result);
+            next = read_mst_text(base.masters, in, parent, result);
             break;
         case K_PRODUCT:
         case K_MINERAL:
         case K_GAS:
-            read_pmg_text(base.products, code, in, parent, result);
+            next = read_pmg_text(base.products, code, in, parent, result);
             break;
         case K_UNITS:
             // the options end at the next word, which is dispatched in turn;
@@ -872,9 +966,9 @@ backup_result read_backup(TDataBase& base, QWidget* parent, const char* file_nam
             code = global_units.read_units(in);
             continue;
         default:
-            throw_error(word.CStr(), "Data name invalid");
+            throw_error(shown(word).CStr(), "Data name invalid");
         }
-        code = read_keyword(in, word);
+        code = next >= 0 ? next : read_keyword(in, word);
     }
 }
 

@@ -46,12 +46,13 @@ extern const char* const BACKUP_SKIP_CHECK;     // the quiet record check failed
 extern const char* const BACKUP_SKIP_MASTER;    // followed by ": " and the unknown name
 
 // Reads a backup into the open database. A record that cannot be read (a
-// word out of place, a value that is no number, a formula over 60
-// characters, more than 10 reaction terms) is skipped up to its ENDDATA;
-// such records, those that fail the quiet check and those whose STOICH
-// names a master species not in the master file are listed in the result.
-// The end of the input, a word that starts no record and errors of the
-// files are a TError.
+// word out of place, a value that is no decimal number or out of range, a
+// word holding a NUL byte, a formula over 60 characters, more than 10
+// reaction terms, a PS_FLAG other than P or S) is skipped up to its ENDDATA,
+// or up to the next record when its ENDDATA is missing; such records, those
+// that fail the quiet check and those whose STOICH names a master species
+// not in the master file are listed in the result. The end of the input, a
+// word that starts no record and errors of the files are a TError.
 backup_result read_backup(TDataBase& base, QWidget* parent, const char* file_name);
 
 // Writes the whole open database as backup, replacing the file. A failure
@@ -60,11 +61,13 @@ backup_result read_backup(TDataBase& base, QWidget* parent, const char* file_nam
 void write_backup(TDataBase& base, QWidget* parent, const char* file_name);
 
 // Read the rest of one record (its first keyword has been read), check it
-// and store it; a skipped record is added to result.
-void read_elm_text(TElement& file, std::istream& in, QWidget* parent, backup_result& result);
-void read_mst_text(TMaster& file, std::istream& in, QWidget* parent, backup_result& result);
-void read_pmg_text(TPMGdata& file, int kind, std::istream& in, QWidget* parent,
-                   backup_result& result);
+// and store it; a skipped record is added to result. Each returns the code
+// of the keyword that starts the next record when that keyword ended a
+// record lacking its ENDDATA (the keyword has been read), else -1.
+int read_elm_text(TElement& file, std::istream& in, QWidget* parent, backup_result& result);
+int read_mst_text(TMaster& file, std::istream& in, QWidget* parent, backup_result& result);
+int read_pmg_text(TPMGdata& file, int kind, std::istream& in, QWidget* parent,
+                  backup_result& result);
 
 // Write all records of one file. The master writer gives the names of the
 // masters that a read of the backup could not take back.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cnum.h"
+#include "element.h"
 #include "formula.h"
 #include "keywords.h"
 #include "master.h"
@@ -52,6 +53,12 @@ TPMGdata& the_pmg()
 {
     error_if(!pmg_file, "read_veld_file", "file is not open");
     return *pmg_file;
+}
+
+TElement& the_element()
+{
+    error_if(!element_file, "read_veld_file", "file is not open");
+    return *element_file;
 }
 
 // What the formula step recomputed, to be set again after the calculator.
@@ -157,13 +164,39 @@ void check_vs_elements(record_values r, const gstring& name, bool quiet)
     }
 }
 
-// The closing line, the box on failure and the two questions shared by the
-// master and product checks.
-bool finish_check(record_values r, const gstring& name, gstring text, bool ok, bool quiet)
+// An entered value that no backup could carry back gets its line in the
+// report and fails the check; a calculated one is never written.
+bool value_storable(const real_data_rec& v, int id, gstring& text)
+{
+    if (v.status != 1 || storable_value(v.value))
+        return true;
+    text += keyword_table[id];
+    text += " value out of range\n";
+    return false;
+}
+
+bool species_values_storable(record_values r, gstring& text)
+{
+    bool ok = true;
+    for (int id = FIRST_VALUE_ID; id <= LAST_VALUE_ID; ++id)
+        ok = value_storable(r[id], id, text) && ok;
+    return ok;
+}
+
+// The closing line, and the box on failure.
+bool close_check(const gstring& name, gstring text, bool ok, bool quiet)
 {
     text += ok ? "Data checks out OK" : "error in data";
     if (!ok && !quiet)
         message_box(name, text, 0);
+    return ok;
+}
+
+// The closing line, the box on failure and the two questions shared by the
+// master and product checks.
+bool finish_check(record_values r, const gstring& name, const gstring& text, bool ok, bool quiet)
+{
+    ok = close_check(name, text, ok, quiet);
     if (ok && !quiet && r.entered(K_GF) && r.entered(K_HF) && r.entered(K_SF)
         && ask_yes_no(name, FORMATION_QUESTION))
         ok = false;
@@ -353,6 +386,13 @@ bool check_mst_data(QWidget*, bool quiet)
             ok = false;
         }
     }
+    // a backup reads a master as primary or secondary only
+    if (rec.PS_FLAG != 'P' && rec.PS_FLAG != 'S') {
+        text += "PS_FLAG is neither P nor S\n";
+        ok = false;
+    }
+    if (!species_values_storable(r, text))
+        ok = false;
     if (!r.set(K_VF))
         r.calculated(K_VF, 0.);
     return finish_check(r, field_text(rec.NAME, NAME_LEN), text, ok, quiet);
@@ -435,6 +475,8 @@ bool check_pmg_data(QWidget*, bool quiet)
         text += "insufficient thermochemical data to perform calculations\n";
         ok = false;
     }
+    if (!species_values_storable(r, text))
+        ok = false;
     if (!r.set(K_VF))
         r.calculated(K_VF, 0.);
     if (!r.set(K_DVR))
@@ -482,10 +524,17 @@ double calc_pmg_charge()
 
 // ---- elements ----------------------------------------------------------
 
-// Nothing in an element record is checked or calculated.
-bool check_elm_data(QWidget*, bool)
+// An element's values must be ones a backup can carry back; nothing else is
+// checked, and nothing calculated.
+bool check_elm_data(QWidget*, bool quiet)
 {
-    return true;
+    element_rec& rec = the_element().edit_rec;
+    gstring text("Element check data\n");
+    bool ok = true;
+    for (int id = 0; id < KEYWORD_COUNT; ++id)
+        if (const real_data_rec* v = rec.value(id))
+            ok = value_storable(*v, id, text) && ok;
+    return close_check(field_text(rec.NAME, NAME_LEN), text, ok, quiet);
 }
 
 void calc_elm_record(bool)

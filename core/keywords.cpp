@@ -167,9 +167,11 @@ int read_word(std::istream& in, gstring& word, int& delimiter)
         c = next_char(in);
     }
     delimiter = c;
-    // the word may hold a NUL read from the stream: look at the part before it
-    const char* w = word.CStr();
-    int code = lookup_upper(w, std::strlen(w));
+    // a word that holds a NUL read from the stream is no keyword, whatever
+    // stands before the NUL
+    int code = -1;
+    if (!std::memchr(word.CStr(), '\0', word.Length()))
+        code = lookup_upper(word.CStr(), word.Length());
     if (code < 0)
         in.putback(char(c));
     return code;

@@ -68,6 +68,14 @@ void real_data_rec::parse_value(const char* text)
     status = 1;
 }
 
+bool storable_value(double internal)
+{
+    if (!std::isfinite(internal))
+        return false;
+    double back = 0.0;
+    return c_sscanf(c_format("%.15g", internal).CStr(), "%lg", &back) == 1 && std::isfinite(back);
+}
+
 bool real_data_rec::write_real_rec(std::ostream& out) const
 {
     put_i32(out, status);

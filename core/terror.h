@@ -48,6 +48,11 @@ struct real_data_rec
     bool not_entered() const { return status != 1; }
 };
 
+// Whether a value can be stored, given in internal units: it is finite, and
+// so is what its longest written form ("%.15g") reads back as. Every unit
+// divides, so a value that fits in internal units fits in any other.
+bool storable_value(double internal);
+
 extern const double T_REF;
 extern const double R_GAS;
 extern const double T_REF2;

@@ -7,7 +7,8 @@
 //     on a yes is unchanged;
 //   - the database reopens, every record reads back, and every name is
 //     found where a scan of the name list finds it;
-//   - the database can be written as a backup again.
+//   - the database can be written as a backup again, and that backup reads
+//     back into an empty database whole: no record skipped, none missing.
 #include <cstdint>
 #include <cstdlib>
 #include <map>
@@ -42,7 +43,8 @@ const char BASE_TEXT[] =
     "GAS H2O(g)\n COMPOSITION H2O\n LGK25 1.5\n DHR -44\n STOICH\n +1.0 H2O\n ENDST\nENDDATA\n"
     "ENDDATA \n\n";
 
-// Remembers the names it was asked about and answered yes.
+// Remembers the names it was asked about and answered yes. The replace
+// question has No as its default; it gets the same answers in turn.
 class RecordingSeam : public FuzzSeam
 {
 public:
@@ -53,6 +55,10 @@ public:
         if (yes)
             replaced.insert(std::string(caption.CStr(), caption.Length()));
         return yes;
+    }
+    bool ask_yes_no_default_no(const gstring& caption, const gstring& text) override
+    {
+        return ask_yes_no(caption, text);
     }
 };
 
@@ -134,6 +140,28 @@ void check_names(File& file)
     }
 }
 
+int record_count(TDataBase& db)
+{
+    return db.elements.record_count() + db.masters.record_count() + db.products.record_count();
+}
+
+// Every record that was stored reads back from the backup written of it.
+void require_reads_back(const std::string& backup, const std::string& base, int records)
+{
+    TDataBase db;
+    require(db.create_database(nullptr, base.c_str()));
+    backup_result result;
+    try {
+        result = read_backup(db, nullptr, backup.c_str());
+    } catch (const TError&) {
+        std::abort();
+    }
+    require(result.skipped.empty() && result.kept == 0);
+    require(record_count(db) == records);
+    db.close_database(nullptr);
+    global_units.set_units(true, true);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -178,11 +206,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         check_names(db.elements);
         check_names(db.masters);
         check_names(db.products);
+        bool written = false;
         try {
             write_backup(db, nullptr, (dir + "/written.txt").c_str());
+            written = true;
         } catch (const TError&) {
         }
+        const int records = record_count(db);
         db.close_database(nullptr);
+        if (written)
+            require_reads_back(dir + "/written.txt", dir + "/again", records);
     }
     global_units.set_units(true, true);
     clean_dir(dir, "base.txt");

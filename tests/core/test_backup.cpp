@@ -593,6 +593,34 @@ TEST_F(Backup, SecondaryMastersComeAfterTheMastersTheirReactionsName)
     EXPECT_EQ(S(result.skipped[1].name), "X2");
 }
 
+// The largest values a record can hold are written so that they read back,
+// in every unit.
+TEST_F(Backup, TheLargestStorableValuesRoundTripInEveryUnit)
+{
+    const double top = 1.79769313486231e308;
+    new_master("H+", 'P', "H+", 1);
+    db.masters.add_mst_record();
+    master_rec& m = new_master("Big", 'S', "", 1);
+    for (int id : { K_DHA, K_GF, K_S0, K_DHR, K_D25CPR })
+        m.value(id) = real_data_rec(1, id % 2 ? top : -top);
+    m.value(K_LGK25) = real_data_rec(1, 4.9e-324);
+    add_term(m.STOICH, -top, "H+");
+    db.masters.add_mst_record();
+    element_rec& e = db.elements.edit_rec;
+    e.reset();
+    bounded_copy(e.NAME, NAME_LEN, "Heavy");
+    *e.value(K_ATOMIC_MASS) = real_data_rec(1, top);
+    *e.value(K_CP0) = real_data_rec(1, -top);
+    db.elements.add_elm_record();
+    for (bool joules : { true, false })
+        for (bool kilo : { true, false }) {
+            SCOPED_TRACE(std::to_string(joules) + std::to_string(kilo));
+            global_units.set_units(joules, kilo);
+            round_trip();
+            global_units.set_units(joules, kilo);
+        }
+}
+
 TEST_F(Backup, EveryEnteredValueOfAPrimaryMasterIsWritten)
 {
     master_rec& r = new_master("Ca+2", 'P', "Ca+2", 2);
@@ -1184,6 +1212,151 @@ TEST_F(Backup, RecordsThatCannotBeReadAreSkippedToTheirEnd)
     db.products.get_pmg_record(0);
     EXPECT_EQ(db.products.edit_rec.kind, K_MINERAL);
     EXPECT_EQ(text_of(db.products.edit_rec.COMMENT), "stored mineral");
+}
+
+// Words no record can hold as read: a value that overflows where it is
+// stored or whose written form would not read back, a NUL byte, a number
+// word that is no plain decimal number, a PS_FLAG that is neither P nor S,
+// and a record whose ENDDATA is missing. Each record is skipped with its
+// reason, or stored when its words are sound, and the record after it is
+// read in every case.
+TEST_F(Backup, HostileWordsSkipTheirRecordWithAReason)
+{
+    master_rec& nacl = new_master("NaCl", 'P', "NaCl", 0);
+    nacl.set_text(true, "stored NaCl");
+    db.masters.add_mst_record();
+    new_master("H+", 'P', "H+", 1);
+    db.masters.add_mst_record();
+
+    using namespace std::string_literals;
+    struct Case
+    {
+        std::string record; // on one line of its own
+        int kind;
+        std::string name;   // as listed when skipped, as stored otherwise
+        std::string reason; // after "line N: "; empty: stored
+        int line = 0;       // the fault's line, counted from the record's own
+        int id = -1;        // of a stored value to look at, or -1
+        double value = 0;   // that value, in internal units
+        int status = 1;     // and its status
+    };
+    std::vector<Case> cases = {
+        // values out of range where they are stored, or written so that
+        // they would not read back
+        { "MASTER Big1 CHARGE 1 GF 9e305 ENDDATA", K_MASTER, "Big1",
+          "value '9e305' of GF is out of range" },
+        { "MASTER Big2 CHARGE 1 DHA 1.7976931348623157e308 ENDDATA", K_MASTER, "Big2",
+          "value '1.7976931348623157e308' of DHA is out of range" },
+        { "ELEMENT Big3 ATOMIC_MASS -1e999 ENDDATA", K_ELEMENT, "Big3",
+          "value '-1e999' of ATOMIC_MASS is out of range" },
+        { "PRODUCT Big4 CHARGE 0 LGK25 1 STOICH 1e999 H+ ENDST ENDDATA", K_PRODUCT, "Big4",
+          "coefficient '1e999' is out of range" },
+        { "MASTER Big5 CHARGE 1 GF 1.7e305 ENDDATA", K_MASTER, "Big5", "", 0, K_GF, 1.7e308 },
+        { "MASTER Big6 CHARGE 1 DHA -1.79769313486231e308 ENDDATA", K_MASTER, "Big6", "", 0, K_DHA,
+          -1.79769313486231e308 },
+        // a NUL byte in any word
+        { "MASTER Nul\0Name CHARGE 1 ENDDATA"s, K_MASTER, "Nul",
+          "word 'Nul\\0Name' holds a NUL byte" },
+        { "MASTER NaCl\0evil CHARGE 1 ENDDATA"s, K_MASTER, "NaCl",
+          "word 'NaCl\\0evil' holds a NUL byte" },
+        { "MASTER Dha CHARGE 1 DHA\0zz 5 ENDDATA"s, K_MASTER, "Dha",
+          "word 'DHA\\0zz' holds a NUL byte" },
+        { "ELEMENT Sym SYMBOL N\0a ENDDATA"s, K_ELEMENT, "Sym", "word 'N\\0a' holds a NUL byte" },
+        { "MASTER Cmt CHARGE 1 COMMENT a\0b ENDTXT ENDDATA"s, K_MASTER, "Cmt",
+          "the comment holds a NUL byte" },
+        { "MASTER Ref CHARGE 1 REFERENCE ok ENDTXT\0 more ENDTXT ENDDATA"s, K_MASTER, "Ref",
+          "the reference holds a NUL byte" },
+        // a coefficient that is no plain decimal number
+        { "MASTER Co1 PS_FLAG S CHARGE 0 STOICH 0x10 H+ ENDST ENDDATA", K_MASTER, "Co1",
+          "coefficient '0x10' is no number" },
+        { "PRODUCT Co2 CHARGE 0 LGK25 1 STOICH 1e H+ ENDST ENDDATA", K_PRODUCT, "Co2",
+          "coefficient '1e' is no number" },
+        { "PRODUCT Co3 CHARGE 0 LGK25 1 STOICH -.5 H+ ENDST ENDDATA", K_PRODUCT, "Co3", "" },
+        // a PS_FLAG that is neither P nor S, in either case
+        { "MASTER Flag1 PS_FLAG Xyz CHARGE 1 ENDDATA", K_MASTER, "Flag1",
+          "PS_FLAG 'Xyz' is neither P nor S" },
+        { "MASTER Flag2 PS_FLAG p CHARGE 1 ENDDATA", K_MASTER, "Flag2", "" },
+        // a record keyword where a field keyword belongs ends the record
+        // before it: that record is skipped and the next one read
+        { "MASTER End1 CHARGE 1", K_MASTER, "End1", "ENDDATA missing before 'Master'", 1 },
+        { "ELEMENT End2 SYMBOL X COMMENT text ENDTXT", K_ELEMENT, "End2",
+          "ENDDATA missing before 'Master'", 1 },
+        { "MASTER End3 PS_FLAG S CHARGE 0 STOICH 1 H+", K_MASTER, "End3",
+          "ENDDATA missing before 'Master'", 1 },
+        { "MASTER End4 CHARGE 12abc", K_MASTER, "End4", "value '12abc' of CHARGE is no number" },
+    };
+    // value words that are no plain decimal number, and forms that are
+    for (const char* word : { "1e", "0x10", "---x", "----", "inf", "nan", "+", "-", ".", "0x1p3",
+                              "1e+", "+-1", "--1", "1.5.", "e5", "x1", "1e5x", "\v1", "1\v" })
+        cases.push_back({ "MASTER Num CHARGE "s + word + " ENDDATA", K_MASTER, "Num",
+                          "value '"s + word + "' of CHARGE is no number" });
+    const struct
+    {
+        const char* word;
+        int status;
+        double value;
+    } sound[] = { { "+1.5", 1, 1.5 },   { "-.5", 1, -0.5 },    { "5.", 1, 5 },
+                  { "1E+05", 1, 1e5 },  { "2e-05", 1, 2e-5 },  { "007", 1, 7 },
+                  { "-0", 1, 0 },       { "---", 0, 0 } };
+    for (const auto& s : sound) {
+        std::string name = "Num"s + std::to_string(&s - sound);
+        cases.push_back({ "MASTER " + name + " CHARGE 1 DHA " + s.word + " ENDDATA", K_MASTER,
+                          name, "", 0, K_DHA, s.value, s.status });
+    }
+
+    std::string text;
+    for (size_t k = 0; k < cases.size(); ++k)
+        text += cases[k].record + "\nMaster After" + std::to_string(k) + " CHARGE 1 ENDDATA\n";
+    text += "ENDDATA \n";
+    backup_result r = read_text(text);
+
+    size_t skipped = 0, stored = 0;
+    for (size_t k = 0; k < cases.size(); ++k) {
+        const Case& c = cases[k];
+        std::string shown = c.record;
+        std::replace(shown.begin(), shown.end(), '\0', '@');
+        SCOPED_TRACE(shown);
+        if (c.reason.empty()) {
+            ++stored;
+            if (c.kind == K_MASTER) {
+                int i = db.masters.find_mst_record(c.name.c_str());
+                ASSERT_GE(i, 0);
+                if (c.id >= 0) {
+                    db.masters.get_mst_record(i);
+                    const real_data_rec& v = db.masters.edit_rec.value(c.id);
+                    EXPECT_EQ(v.status, c.status);
+                    EXPECT_TRUE(near(v.value, c.value)) << v.value;
+                }
+            } else
+                EXPECT_GE(db.products.find_pmg_record(c.name.c_str()), 0);
+        } else {
+            ASSERT_LT(skipped, r.skipped.size());
+            const backup_skip& s = r.skipped[skipped++];
+            EXPECT_EQ(s.kind, c.kind);
+            EXPECT_EQ(S(s.name), c.name);
+            EXPECT_EQ(S(s.reason),
+                      "line " + std::to_string(2 * k + 1 + c.line) + ": " + c.reason);
+        }
+        // reading went on with the record after it
+        std::string after = "After" + std::to_string(k);
+        EXPECT_GE(db.masters.find_mst_record(after.c_str()), 0);
+    }
+    EXPECT_EQ(r.skipped.size(), skipped);
+    EXPECT_EQ(db.masters.record_count() + db.products.record_count() + db.elements.record_count(),
+              int(2 + stored + cases.size()));
+    // NaCl stays as it was, without a question
+    EXPECT_TRUE(seam.calls.empty());
+    db.masters.get_mst_record(db.masters.find_mst_record("NaCl"));
+    EXPECT_EQ(text_of(db.masters.edit_rec.COMMENT), "stored NaCl");
+
+    // a NUL in a word that starts no record ends the read, shown in the error
+    try {
+        read_text("MASTER\0 X CHARGE 1 ENDDATA ENDDATA \n"s);
+        ADD_FAILURE() << "no error";
+    } catch (const TError& e) {
+        EXPECT_EQ(S(e.context), "MASTER\\0");
+        EXPECT_EQ(S(e.message), "Data name invalid");
+    }
 }
 
 TEST_F(Backup, LineNumbersHoldOverALongFile)

@@ -12,6 +12,7 @@
 #include "keywords.h"
 #include "scripted_seam.h"
 #include "thermo_db.h"
+#include "units.h"
 
 using thermotest::Reaction;
 using thermotest::S;
@@ -277,6 +278,105 @@ TEST_F(CheckTest, ElementsAreNeitherCheckedNorCompleted)
     EXPECT_EQ(std::memcmp(before.NAME, e.edit_rec.NAME, NAME_LEN), 0);
     EXPECT_EQ(e.edit_rec.S0.value, before.S0.value);
     EXPECT_EQ(e.edit_rec.value(K_VALENCE)->status, before.value(K_VALENCE)->status);
+}
+
+// A value that no backup could carry back (not finite in internal units, or
+// whose written form overflows) and a master that is neither primary nor
+// secondary are refused, each failure named in the one box. Calculated
+// values are not written to a backup and do not count.
+TEST_F(CheckTest, ChecksRefuseValuesOutOfRangeAndUnknownFlags)
+{
+    const double inf = HUGE_VAL, over = 1.7976931348623157e308, top = 1.79769313486231e308;
+    struct Case
+    {
+        int kind; // K_MASTER, K_PRODUCT or K_ELEMENT
+        char flag;
+        std::vector<Value> values;
+        const char* text; // the box; null: the check passes
+    };
+    const Case cases[] = {
+        {K_MASTER, 'P', {{K_CHARGE, 1.}, {K_GF, inf}},
+         "VMaster check data\nGF value out of range\nerror in data"},
+        {K_MASTER, 'X', {{K_CHARGE, 1.}}, "VMaster check data\nPS_FLAG is neither P nor S\nerror in data"},
+        {K_MASTER, '\0', {{K_DHA, over}, {K_SIT1, NAN}},
+         "VMaster check data\nCHARGE value not set\nPS_FLAG is neither P nor S\n"
+         "DHA value out of range\nSIT1 value out of range\nerror in data"},
+        {K_MASTER, 'S', {{K_CHARGE, 1.}, {K_DHA, -top}, {K_GF, inf, 2}}, nullptr},
+        {K_PRODUCT, 0, {{K_CHARGE, 0.}, {K_LGK25, 1.}, {K_DHR, -inf}},
+         "Check data\nDHR value out of range\nerror in data"},
+        {K_GAS, 0, {{K_LGK25, 1.}, {K_DVR, over}, {K_DHR, top}},
+         "Check data\nDVR value out of range\nerror in data"},
+        {K_ELEMENT, 0, {{K_ATOMIC_MASS, inf}, {K_S0, NAN}},
+         "Element check data\nS0 value out of range\nATOMIC_MASS value out of range\nerror in data"},
+        {K_ELEMENT, 0, {{K_ATOMIC_MASS, top}, {K_CP0, inf, 2}}, nullptr},
+    };
+    TElement& e = t.db.elements;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text ? c.text : "passes");
+        // quiet first: no box; then the box that the editors show
+        for (bool quiet : {true, false}) {
+            seam.calls.clear();
+            if (c.kind == K_MASTER)
+                t.set_master("M", c.flag, "", c.values);
+            else if (c.kind == K_ELEMENT) {
+                e.clear_elm_record(false);
+                bounded_copy(e.edit_rec.NAME, NAME_LEN, "M");
+                for (const Value& v : c.values)
+                    *e.edit_rec.value(v.id) = real_data_rec(v.status, v.value);
+            } else
+                t.set_pmg("M", c.kind, "", c.values, {{1., "Na+"}});
+            const bool verdict = c.kind == K_MASTER    ? check_mst_data(nullptr, quiet)
+                                 : c.kind == K_ELEMENT ? check_elm_data(nullptr, quiet)
+                                                       : check_pmg_data(nullptr, quiet);
+            EXPECT_EQ(verdict, c.text == nullptr);
+            if (quiet) {
+                EXPECT_TRUE(seam.calls.empty());
+            }
+        }
+        if (c.text) {
+            ASSERT_EQ(seam.calls.size(), 1u);
+            EXPECT_EQ(seam.calls[0].kind, "message");
+            EXPECT_EQ(seam.calls[0].caption, "M");
+            EXPECT_EQ(seam.calls[0].text, c.text);
+        } else
+            EXPECT_TRUE(seam.calls.empty());
+    }
+}
+
+// The editors' Save, Check and Calculate convert what was typed to internal
+// units and check it: a value typed in the user's units that overflows
+// there is refused with a box that names its field.
+TEST_F(CheckTest, ATypedValueThatOverflowsInInternalUnitsIsRefused)
+{
+    struct Case
+    {
+        bool joules, kilo;
+        int id;
+        double typed;
+        const char* text; // null: passes
+    };
+    const Case cases[] = {
+        {true, true, K_GF, 9e305, "VMaster check data\nGF value out of range\nerror in data"},
+        {true, true, K_GF, 1.7e305, nullptr},
+        {false, false, K_S0, 1e308, "VMaster check data\nS0 value out of range\nerror in data"},
+        {false, true, K_DHR, -1e305, "VMaster check data\nDHR value out of range\nerror in data"},
+        {false, true, K_DHA, 1.7e308, nullptr}, // no unit of its own
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        global_units.set_units(c.joules, c.kilo);
+        t.set_master("M", 'S', "", {{K_CHARGE, 1.}, {c.id, c.typed}});
+        m.mark_edit_user_units();
+        m.mst_to_internal();
+        seam.calls.clear();
+        EXPECT_EQ(check_mst_data(nullptr, false), c.text == nullptr);
+        if (c.text) {
+            ASSERT_EQ(seam.calls.size(), 1u);
+            EXPECT_EQ(seam.calls[0].text, c.text);
+        } else
+            EXPECT_TRUE(seam.calls.empty());
+    }
+    global_units.set_units(true, true);
 }
 
 // ---- the formula step --------------------------------------------------

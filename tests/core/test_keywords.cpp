@@ -70,6 +70,21 @@ TEST(Keywords, ReadWords)
     EXPECT_EQ(error_message(empty), "free-formar text: reading error.");
 }
 
+// A word is a keyword only when it equals one whole: a NUL byte read from
+// the input leaves the word as read and makes it no keyword.
+TEST(Keywords, AWordHoldingANulIsNoKeyword)
+{
+    const char text[] = "DHA\0zz ENDTXT\0 \0GAS GAS ";
+    std::istringstream in(std::string(text, sizeof text - 1));
+    gstring w;
+    EXPECT_EQ(read_keyword(in, w), -1);
+    EXPECT_EQ(std::string(w.CStr(), w.Length()), std::string("DHA\0zz", 6));
+    EXPECT_EQ(read_keyword(in, w), -1);
+    EXPECT_EQ(w.Length(), 7u);
+    EXPECT_EQ(read_keyword(in, w), -1);
+    EXPECT_EQ(read_keyword(in, w), K_GAS);
+}
+
 TEST(Keywords, CarriageReturnBeforeLineFeed)
 {
     std::istringstream in("UNITS\r\nJOULES\r\n\r\nabc\r\nCOMMENT\r\nsome text\r\nENDTXT\r\n");

@@ -83,6 +83,30 @@ TEST(RealDataRec, SetCalculatedAndNotEntered)
     EXPECT_TRUE(real_data_rec(2, 0).not_entered());
 }
 
+// A value can be stored when it is finite and its longest written form
+// reads back finite.
+TEST(RealDataRec, StorableValues)
+{
+    const struct
+    {
+        double v;
+        bool storable;
+    } cases[] = {
+        {0., true},
+        {-4.9e-324, true},
+        {1e308, true},
+        {1.79769313486231e308, true},  // written "1.79769313486231e+308"
+        {-1.79769313486231e308, true},
+        {1.7976931348623157e308, false}, // written "1.79769313486232e+308"
+        {-1.7976931348623155e308, false}, // the double below the largest
+        {HUGE_VAL, false},
+        {-HUGE_VAL, false},
+        {NAN, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(storable_value(c.v), c.storable) << c.v;
+}
+
 TEST(RealDataRec, BinaryForm)
 {
     std::stringstream io(std::ios::in | std::ios::out | std::ios::binary);
