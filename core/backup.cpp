@@ -648,7 +648,7 @@ int read_mst_text(TMaster& file, std::istream& in, QWidget* parent, backup_resul
         const gstring cycle = file.reaction_cycle();
         if (!cycle.Empty()) {
             skip(result, K_MASTER, r.NAME, cycle);
-            return;
+            return -1;
         }
     }
     store_read_record(
