@@ -42,39 +42,11 @@ bool scan_number(const gstring& text, double& out)
     return c_sscanf(text.CStr(), "%lg", &out) == 1;
 }
 
-bool is_digit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-// A word that is a plain decimal number in the C locale's form from its
-// first character to its last: a sign, digits with at most one decimal
-// point, then an exponent ("e" or "E", a sign, digits), sign and exponent
-// optional. "12abc", "1,5", "1.5D+03", "1e", "0x10", "inf", "nan" and "."
-// are none. A number too large for a double gives an infinity.
+// A word that is a plain decimal number from its first character to its
+// last (cnum.h); a number too large for a double gives an infinity.
 bool scan_decimal(const gstring& text, double& out)
 {
-    const char* p = text.CStr();
-    if (*p == '+' || *p == '-')
-        ++p;
-    int digits = 0;
-    for (; is_digit(*p); ++p)
-        ++digits;
-    if (*p == '.')
-        for (++p; is_digit(*p); ++p)
-            ++digits;
-    if (digits == 0)
-        return false;
-    if (*p == 'e' || *p == 'E') {
-        ++p;
-        if (*p == '+' || *p == '-')
-            ++p;
-        if (!is_digit(*p))
-            return false;
-        while (is_digit(*p))
-            ++p;
-    }
-    return p == text.CStr() + text.Length() && scan_number(text, out);
+    return scan_decimal_text(text.CStr(), text.Length(), out);
 }
 
 bool holds_nul(const gstring& text)

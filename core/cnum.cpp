@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <locale.h>
+#include <string>
 #include <vector>
 
 namespace {
@@ -43,6 +44,39 @@ int c_sscanf(const char* text, const char* fmt, ...)
     int n = std::vsscanf(text, fmt, ap);
     va_end(ap);
     return n;
+}
+
+bool scan_decimal_text(const char* text, size_t length, double& out)
+{
+    const char* p = text;
+    const char* const end = text + length;
+    auto digits = [&p, end] {
+        int n = 0;
+        for (; p < end && *p >= '0' && *p <= '9'; ++p)
+            ++n;
+        return n;
+    };
+    if (p < end && (*p == '+' || *p == '-'))
+        ++p;
+    int mantissa = digits();
+    if (p < end && *p == '.') {
+        ++p;
+        mantissa += digits();
+    }
+    if (mantissa == 0)
+        return false;
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        ++p;
+        if (p < end && (*p == '+' || *p == '-'))
+            ++p;
+        if (digits() == 0)
+            return false;
+    }
+    if (p != end)
+        return false;
+    // the checked characters are all the scanner may take: a copy ends them
+    const std::string whole(text, length);
+    return c_sscanf(whole.c_str(), "%lg", &out) == 1;
 }
 
 gstring c_format(const char* fmt, ...)

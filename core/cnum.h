@@ -15,6 +15,15 @@ int c_sscanf(const char* text, const char* fmt, ...)
 // The whole formatted text, however long.
 gstring c_format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
+// Whether the length characters at text are a plain decimal number in the
+// C locale's form and nothing else: a sign, digits with at most one decimal
+// point (one digit at least), then an exponent ("e" or "E", a sign, digits),
+// sign and exponent optional. "12abc", "1,5", "1.5D+03", "1e", "0x10",
+// "inf", "nan" and "." are none. out gets its value, an infinity when it is
+// too large for a double. The scanner alone would take "1e" as 1 and "0x10"
+// as 16.
+bool scan_decimal_text(const char* text, size_t length, double& out);
+
 // Letter case as plain ASCII, whatever the locale: keywords, field keys and
 // format items must match the same way under every language setting.
 inline char ascii_upper(char c)

@@ -279,50 +279,16 @@ gstring coefficient_text(double c)
     return text;
 }
 
-namespace {
-
-// A decimal number and nothing else, blanks around it allowed: sign,
-// digits with at most one point (one digit at least), then an optional
-// exponent with digits. The scanner alone would take "1e" as 1.
-bool is_number_text(const char* p)
-{
-    auto digits = [&p] {
-        int n = 0;
-        while (*p >= '0' && *p <= '9') {
-            ++p;
-            ++n;
-        }
-        return n;
-    };
-    while (*p == ' ')
-        ++p;
-    if (*p == '+' || *p == '-')
-        ++p;
-    int mantissa = digits();
-    if (*p == '.') {
-        ++p;
-        mantissa += digits();
-    }
-    if (mantissa == 0)
-        return false;
-    if (*p == 'e' || *p == 'E') {
-        ++p;
-        if (*p == '+' || *p == '-')
-            ++p;
-        if (digits() == 0)
-            return false;
-    }
-    while (*p == ' ')
-        ++p;
-    return *p == '\0';
-}
-
-} // namespace
-
 bool parse_number(const char* text, double& c)
 {
+    // blanks around the number are allowed
+    while (*text == ' ')
+        ++text;
+    size_t n = std::strlen(text);
+    while (n > 0 && text[n - 1] == ' ')
+        --n;
     double v = 0.0;
-    if (!is_number_text(text) || c_sscanf(text, "%lg", &v) != 1 || !std::isfinite(v))
+    if (!scan_decimal_text(text, n, v) || !std::isfinite(v))
         return false;
     c = v;
     return true;

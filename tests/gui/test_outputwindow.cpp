@@ -31,6 +31,7 @@
 #include "backup.h"
 #include "cnum.h"
 #include "dialogs.h"
+#include "editor_fields.h"
 #include "editwindow.h"
 #include "fieldedit.h"
 #include "gui_test_seam.h"
@@ -275,20 +276,6 @@ void save_png(QWidget* w, const char* file)
     const QString path = QStringLiteral(VELDRIX_TEST_OUTPUT_DIR "/") + QString::fromLatin1(file);
     QVERIFY(image.save(path));
     QVERIFY(QFileInfo(path).size() > 0);
-}
-
-// Types text into the value field of a data id of a record editor.
-void type_value(RecordEditor* e, int id, const char* text)
-{
-    RecLineEdit* field = e->Window()->ValueEdit(id);
-    QVERIFY2(field, qPrintable(QString::number(id)));
-    field->setText(QString::fromLatin1(text));
-}
-
-QString value_text(RecordEditor* e, int id)
-{
-    RecLineEdit* field = e->Window()->ValueEdit(id);
-    return field ? field->text() : QStringLiteral("(hidden)");
 }
 
 QString units_text(RecordEditor* e, int id)

@@ -25,6 +25,7 @@
 #include "cnum.h"
 #include "dbasedialog.h"
 #include "dialogs.h"
+#include "editor_fields.h"
 #include "editor_test_db.h"
 #include "editwindow.h"
 #include "elmdialog.h"
@@ -151,20 +152,6 @@ void tool(EditDialog* w, const char* name)
             return;
         }
     QFAIL(name);
-}
-
-// Types text into the value field of a data id (the field must be shown).
-void type_value(RecordEditor* e, int id, const char* text)
-{
-    RecLineEdit* field = e->Window()->ValueEdit(id);
-    QVERIFY2(field, qPrintable(QString::number(id)));
-    field->setText(QString::fromLatin1(text));
-}
-
-QString value_text(RecordEditor* e, int id)
-{
-    RecLineEdit* field = e->Window()->ValueEdit(id);
-    return field ? field->text() : QStringLiteral("(hidden)");
 }
 
 void save_png(QWidget* w, const char* name)
