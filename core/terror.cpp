@@ -72,6 +72,10 @@ bool storable_value(double internal)
 {
     if (!std::isfinite(internal))
         return false;
+    // Only a value within a rounding of 15 digits of the largest double can
+    // be written as a text that no longer reads: the others need no trial.
+    if (std::fabs(internal) < 1.7976931348623e308)
+        return true;
     double back = 0.0;
     return c_sscanf(c_format("%.15g", internal).CStr(), "%lg", &back) == 1 && std::isfinite(back);
 }
