@@ -899,18 +899,11 @@ private:
 
 } // namespace
 
-backup_result read_backup(TDataBase& base, QWidget* parent, const char* file_name)
-{
-    ClearEditRecords clear_at_end(base);
-    global_units.set_units(true, true);
-    std::ifstream file(file_name);
-    error_if(!file.good(), file_name, OPENS_ERROR);
-    line_counting_buf lines(file.rdbuf());
-    std::istream in(&lines);
+namespace {
 
-    backup_result result;
-    // Records are written in batches, and saved at the end.
-    TBatchWrite batch(base);
+// The records of a backup up to its final ENDDATA, into the database.
+void read_records(TDataBase& base, std::istream& in, QWidget* parent, backup_result& result)
+{
     gstring word;
     int code = read_keyword(in, word);
     for (;;) {
@@ -919,8 +912,7 @@ backup_result read_backup(TDataBase& base, QWidget* parent, const char* file_nam
         int next = -1;
         switch (code) {
         case K_ENDDATA:
-            batch.finish();
-            return result; // whatever follows is not read
+            return; // whatever follows is not read
         case K_ELEMENT:
             next = read_elm_text(base.elements, in, parent, result);
             break;
@@ -942,6 +934,32 @@ backup_result read_backup(TDataBase& base, QWidget* parent, const char* file_nam
         }
         code = next >= 0 ? next : read_keyword(in, word);
     }
+}
+
+} // namespace
+
+backup_result read_backup(TDataBase& base, QWidget* parent, const char* file_name)
+{
+    ClearEditRecords clear_at_end(base);
+    global_units.set_units(true, true);
+    std::ifstream file(file_name);
+    error_if(!file.good(), file_name, OPENS_ERROR);
+    line_counting_buf lines(file.rdbuf());
+    std::istream in(&lines);
+
+    backup_result result;
+    // Records are written in batches, and saved at the end.
+    TBatchWrite batch(base);
+    try {
+        read_records(base, in, parent, result);
+    } catch (...) {
+        // What was stored stays, unless a write failed: then its unit is
+        // taken back, and a failure to do so is the error reported.
+        batch.end_after_error();
+        throw;
+    }
+    batch.finish();
+    return result;
 }
 
 void write_backup(TDataBase& base, QWidget* parent, const char* file_name)

@@ -1,7 +1,10 @@
 #include "database.h"
 
 #include <exception>
+#include <vector>
 
+#include "cnum.h"
+#include "dbio.h"
 #include "terror.h"
 #include "window_seam.h"
 
@@ -29,6 +32,17 @@ TDataBase::TDataBase() : path("Undefined"), name("Undefined"), open(false), mana
     element_file = &elements;
     master_file = &masters;
     pmg_file = &products;
+    for (int slot = 0; slot < JOURNAL_FILES; ++slot) {
+        journal.attach(slot, &file(slot)->buffer());
+        file(slot)->set_owner(this);
+    }
+}
+
+TFile* TDataBase::file(int slot)
+{
+    // The order of the journal's files.
+    TFile* files[JOURNAL_FILES] = {&texts, &elements, &masters, &products};
+    return files[slot];
 }
 
 TDataBase::~TDataBase()
@@ -46,6 +60,13 @@ TDataBase::~TDataBase()
 
 void TDataBase::close_files()
 {
+    if (batching) {
+        // A batch still open here was abandoned: nothing of it may be
+        // saved by the close, and a stop from now on takes it back.
+        for (int slot = 0; slot < JOURNAL_FILES; ++slot)
+            file(slot)->end_batch();
+        batching = false;
+    }
     texts.close_file();
     elements.close_file();
     masters.close_file();
@@ -82,10 +103,51 @@ void TDataBase::open_database(QWidget*, const char* base_path)
           file_exists(mst.CStr())))
         throw_error(base_path, "required file(s) does/do not exist");
     switch_to(base_path, &TDataBase::open_files);
+    report_open(recovered_at_open);
+}
+
+void TDataBase::report_open(bool recovered)
+{
+    if (recovered)
+        message_box(path, "The last change to this data base did not end: the program stopped "
+                          "while it wrote. That change was taken back, and the data base is as "
+                          "it was before it.",
+                    0);
+    std::vector<gstring> lines;
+    size_t count = 0;
+    auto add = [&](const auto& file) {
+        for (const auto& t : file.lost_texts()) {
+            if (lines.size() < NAMES_LISTED)
+                lines.push_back(c_format("%s (%s)", t.name.CStr(),
+                                         t.comment ? "comment" : "reference"));
+            ++count;
+        }
+    };
+    add(elements);
+    add(masters);
+    add(products);
+    if (count == 0)
+        return;
+    gstring text("These records named a comment or reference that the text store does not "
+                 "hold, as a stop while writing leaves it. They were opened without that "
+                 "text; the rest of each record is as it was stored.");
+    for (const gstring& line : lines) {
+        text += "\n";
+        text += line;
+    }
+    if (count > lines.size())
+        text += c_format("\n... and %zu more", count - lines.size());
+    message_box(path, text, 0);
 }
 
 void TDataBase::create_files(const char* base_path)
 {
+    // A journal left beside the old files would take the new ones "back".
+    if (int error = TJournal::discard(base_path)) {
+        gstring text("File creation error.: ");
+        text += dbio::reason(error);
+        throw_error(TJournal::journal_path(base_path).CStr(), text.CStr());
+    }
     texts.create_file(with_extension(base_path, ".jtx").CStr());
     elements.create_file(with_extension(base_path, ".elm").CStr());
     masters.create_file(with_extension(base_path, ".mst").CStr());
@@ -94,6 +156,8 @@ void TDataBase::create_files(const char* base_path)
 
 void TDataBase::open_files(const char* base_path)
 {
+    // A unit of change that a stopped program left is taken back first.
+    recovered_at_open = TJournal::recover(base_path);
     // The record files fetch texts while they load their indexes: the text
     // store is opened first and read in one piece meanwhile.
     texts.open_file(with_extension(base_path, ".jtx").CStr());
@@ -109,10 +173,37 @@ void TDataBase::open_files(const char* base_path)
     texts.end_bulk_read();
     // Nothing is written before all four files have opened: an open that
     // fails on one leaves every file as it was.
-    texts.finish_open();
-    elements.finish_open();
-    masters.finish_open();
-    products.finish_open();
+    finish_opening(base_path);
+}
+
+void TDataBase::finish_opening(const char* base_path)
+{
+    bool needed = false;
+    for (int slot = 0; slot < JOURNAL_FILES; ++slot)
+        needed = needed || file(slot)->opened_after_stop();
+    needed = needed || !elements.lost_texts().empty() || !masters.lost_texts().empty() ||
+             !products.lost_texts().empty();
+    if (!needed)
+        return;
+    for (int slot = 0; slot < JOURNAL_FILES; ++slot)
+        file(slot)->begin_batch(false);
+    journal.begin(base_path);
+    try {
+        for (int slot = 0; slot < JOURNAL_FILES; ++slot)
+            file(slot)->finish_open();
+        elements.drop_lost_texts();
+        masters.drop_lost_texts();
+        products.drop_lost_texts();
+        save_unit();
+    } catch (...) {
+        for (int slot = 0; slot < JOURNAL_FILES; ++slot)
+            file(slot)->end_batch();
+        // The open fails; no file is left half changed.
+        journal.rollback();
+        throw;
+    }
+    for (int slot = 0; slot < JOURNAL_FILES; ++slot)
+        file(slot)->end_batch();
 }
 
 void TDataBase::switch_to(const char* base_path, void (TDataBase::*make)(const char*))
@@ -207,53 +298,99 @@ void refuse_database_file(const char* path)
              "This is a file of the open database: choose another file; nothing was written");
 }
 
-void save_open_batches()
+void TDataBase::save_unit()
 {
-    TFile* files[4] = {txt_file, element_file, master_file, pmg_file};
-    for (TFile* f : files)
-        if (f)
-            f->save_own_batch();
+    for (int slot = 0; slot < JOURNAL_FILES; ++slot)
+        file(slot)->save_own_batch();
+    // Every change is in the files: now the unit takes effect.
+    if (int error = journal.commit()) {
+        failed_commit = true;
+        gstring text("record write error: ");
+        text += dbio::reason(error);
+        throw_error(TJournal::journal_path(path.CStr()).CStr(), text.CStr());
+    }
 }
 
-void TDataBase::begin_batch()
+void TDataBase::save_batches()
 {
-    if (!open)
+    save_unit();
+    journal.begin(path.CStr());
+}
+
+void TDataBase::begin_batch(bool keep_progress)
+{
+    if (!open || batching)
         return;
-    texts.begin_batch();
-    elements.begin_batch();
-    masters.begin_batch();
-    products.begin_batch();
+    batching = true;
+    failed_commit = false;
+    currents[0] = elements.current;
+    currents[1] = masters.current;
+    currents[2] = products.current;
+    for (int slot = 0; slot < JOURNAL_FILES; ++slot)
+        file(slot)->begin_batch(keep_progress);
+    journal.begin(path.CStr());
 }
 
-void TDataBase::end_batch()
+bool TDataBase::begin_unit()
 {
-    TFile* files[4] = {&texts, &elements, &masters, &products};
-    bool failed = false;
-    for (TFile* f : files)
-        failed = failed || f->batch_failed();
+    if (!open || batching)
+        return false;
+    begin_batch(false);
+    return true;
+}
+
+void TDataBase::end_batch(bool keep)
+{
+    if (!batching)
+        return;
+    bool failed = failed_commit;
+    bool wrote = journal.changed();
+    for (int slot = 0; slot < JOURNAL_FILES; ++slot) {
+        failed = failed || file(slot)->batch_failed();
+        wrote = wrote || file(slot)->wrote_in_batch();
+    }
     std::exception_ptr failure;
-    if (!failed) {
+    if (keep && !failed) {
         try {
-            save_open_batches();
+            save_unit();
         } catch (...) {
             failure = std::current_exception();
             failed = true;
         }
     }
-    for (TFile* f : files)
-        f->end_batch();
-    if (failed) {
-        // A record saved in one file may name a text lost in another: all
-        // four go back to their last save, and the database is read again
-        // from what is on disk.
-        gstring base = path;
-        for (TFile* f : files)
-            f->cut_to_last_save();
-        close_files();
-        open_database(nullptr, base.CStr());
+    for (int slot = 0; slot < JOURNAL_FILES; ++slot)
+        file(slot)->end_batch();
+    batching = false;
+    if (failed || !keep) {
+        if (wrote)
+            take_back();
+        else
+            journal.rollback(); // nothing reached a file: only the buffers go
     }
     if (failure)
         std::rethrow_exception(failure);
+}
+
+void TDataBase::take_back()
+{
+    const gstring base = path;
+    try {
+        journal.rollback();
+    } catch (...) {
+        // The journal stays: the next open puts the files back.
+        close_files();
+        throw;
+    }
+    // Memory follows the disk again: the indexes are read anew, and the
+    // edit records keep what they held.
+    close_files();
+    open_files(base.CStr());
+    path = base;
+    name = last_component(base.CStr());
+    open = true;
+    elements.current = currents[0];
+    masters.current = currents[1];
+    products.current = currents[2];
 }
 
 TBatchWrite::~TBatchWrite()
@@ -261,7 +398,7 @@ TBatchWrite::~TBatchWrite()
     if (done)
         return;
     try {
-        db.end_batch();
+        db.end_batch(true);
     } catch (...) {
         // Already on the way out with an error.
     }
@@ -270,5 +407,13 @@ TBatchWrite::~TBatchWrite()
 void TBatchWrite::finish()
 {
     done = true;
-    db.end_batch();
+    db.end_batch(true);
+}
+
+void TBatchWrite::end_after_error()
+{
+    if (done)
+        return;
+    done = true;
+    db.end_batch(true);
 }

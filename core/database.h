@@ -13,6 +13,7 @@
 #define VELDRIX_DATABASE_H
 
 #include "element.h"
+#include "journal.h"
 #include "master.h"
 #include "pmgdata.h"
 #include "txtdata.h"
@@ -20,11 +21,13 @@
 class QWidget;
 class DBaseDialog;
 
-class TDataBase
+class TDataBase : public batch_owner
 {
     gstring path; // base path without extension
     gstring name; // the path after its last "/"
     bool open;
+    // Keeps, for each unit of change, what it writes over, beside the files.
+    TJournal journal;
 
 public:
     DBaseDialog* manager; // the database manager, made on first use
@@ -60,15 +63,40 @@ public:
     const gstring& database_name() const { return name; }
     const gstring& database_path() const { return path; }
 
-    // Batched writes of all four files (see TFile::begin_batch); through
-    // TBatchWrite.
-    void begin_batch();
-    // Saves the batch, texts first; when a write failed, now or before,
-    // every file is cut back to its last save and the database opened
-    // again, so that memory and disk agree, and the failure is thrown.
-    void end_batch();
+    // Batched writes of all four files (see TFile::begin_batch), through
+    // TBatchWrite or one command's write_unit. Every change of a batch
+    // belongs to a unit of change: the whole batch of a command, or what a
+    // batch that keeps its progress wrote since its last save.
+    void begin_batch(bool keep_progress);
+    // keep: saves the batch, texts first. When a write failed, now or
+    // before, or when not keep, the files are put back as they were when
+    // the unit began and the database opened again, so that memory and
+    // disk agree; a failure is thrown.
+    void end_batch(bool keep);
+    bool in_batch() const { return batching; }
+
+    void save_batches() override;
+    bool begin_unit() override;
+    void end_unit(bool keep) override { end_batch(keep); }
 
 private:
+    bool batching = false;
+    bool failed_commit = false;
+    bool recovered_at_open = false; // the last open took back a unit
+    // The edit records' current indexes when the batch began, for the
+    // database opened again after it was taken back.
+    int currents[3] = {-1, -1, -1};
+
+    TFile* file(int slot);
+    // Saves every file's batch, then ends the unit of change.
+    void save_unit();
+    // Puts the files back as they were when the unit began, and opens the
+    // database again.
+    void take_back();
+    // What an open writes (a batch cut short, lost texts), as one unit.
+    void finish_opening(const char* base_path);
+    // Tells the user what the open found: a unit taken back, lost texts.
+    void report_open(bool recovered);
     // Closes all four files, forgets the path: the state after a close.
     void close_files();
     // The four files of base_path made anew, or opened.
@@ -87,16 +115,21 @@ bool is_open_database_file(const char* path);
 // Throws a TError naming path when it is such a file.
 void refuse_database_file(const char* path);
 
-// While it lives, the database writes in batches; a bulk operation such as
-// reading a backup makes one at its start and calls finish() at its end.
+// While it lives, the database writes in batches that keep their
+// progress; a bulk operation such as reading a backup makes one at its
+// start and calls finish() at its end.
 class TBatchWrite
 {
 public:
-    explicit TBatchWrite(TDataBase& base) : db(base) { db.begin_batch(); }
+    explicit TBatchWrite(TDataBase& base) : db(base) { db.begin_batch(true); }
     // Left through an exception: saves what can be saved, quietly; the
     // exception on its way is the one reported.
     ~TBatchWrite();
     void finish();
+    // From the handler of the error that stops the operation: saves what
+    // can be saved, or takes back what the failed write's unit wrote;
+    // throws when the files cannot be put back.
+    void end_after_error();
 
     TBatchWrite(const TBatchWrite&) = delete;
     TBatchWrite& operator=(const TBatchWrite&) = delete;

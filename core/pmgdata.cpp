@@ -149,25 +149,27 @@ void TPMGdata::update_pmg_record(int index)
     if (std::strncmp(edit_rec.NAME, listed_name.CStr(), NAME_LEN) != 0)
         throw_error(listed_name.CStr(), "illegal record index");
     check_edit_rec(listed_name.CStr());
-    seek_to(offsets[index]);
-    read_pmg_record();
-    error_if(!valid, listed_name.CStr(), "update_pmg_record - record is invalid");
-    int old_kind = trans_rec.kind;
-    trans_rec = edit_rec;
-    seek_to(offsets[index]);
-    write_pmg_record();
-    // A record saved under another kind moves to that kind's list, as the
-    // next opening of the file would list it.
-    if (old_kind != trans_rec.kind) {
-        if (TCIntArray* from = kind_list(old_kind)) {
-            for (int k = 0; k < from->Count(); ++k)
-                if ((*from)[k] == index) {
-                    from->Remove(k);
-                    break;
-                }
+    as_one_unit(*this, [&] {
+        seek_to(offsets[index]);
+        read_pmg_record();
+        error_if(!valid, listed_name.CStr(), "update_pmg_record - record is invalid");
+        int old_kind = trans_rec.kind;
+        trans_rec = edit_rec;
+        seek_to(offsets[index]);
+        write_pmg_record();
+        // A record saved under another kind moves to that kind's list, as the
+        // next opening of the file would list it.
+        if (old_kind != trans_rec.kind) {
+            if (TCIntArray* from = kind_list(old_kind)) {
+                for (int k = 0; k < from->Count(); ++k)
+                    if ((*from)[k] == index) {
+                        from->Remove(k);
+                        break;
+                    }
+            }
+            insert_sorted(*kind_list(trans_rec.kind), index);
         }
-        insert_sorted(*kind_list(trans_rec.kind), index);
-    }
+    });
 }
 
 void TPMGdata::delete_pmg_record(int index)

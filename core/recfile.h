@@ -74,6 +74,18 @@ public:
 
     int record_count() const { return names.Count(); }
 
+    // A text that a record named when the file was opened, which the text
+    // store did not hold: the record opened without it.
+    struct lost_text
+    {
+        long record;  // the record's key
+        bool comment; // or the reference
+        gstring name;
+    };
+    const std::vector<lost_text>& lost_texts() const { return lost; }
+    // Writes key 0 for every lost text, so that the records read whole.
+    void drop_lost_texts();
+
     // Decoded records kept at most; 0 keeps none. Changing it empties the
     // cache.
     void set_cache_limit(size_t n)
@@ -120,6 +132,8 @@ protected:
     // unless only checked).
     void decode_record(const unsigned char* bytes, bool index_only = false);
     void read_texts(bool keep = true);
+    // The texts of the record just decoded at key at, while the file opens.
+    void check_texts_on_open(long at);
 
     void get_record(int index);
     // The record at index as read from the file, leaving the edit record
@@ -152,6 +166,7 @@ private:
     };
     std::unordered_map<long, cached_record> cache; // by record key
     size_t cache_limit;
+    std::vector<lost_text> lost;
 
     void forget_all()
     {
@@ -178,6 +193,7 @@ void TRecordFile<Rec, Size>::reset_header()
     name_index.invalidate();
     offsets.Clear();
     current = -1;
+    lost.clear();
     forget_all();
 }
 
@@ -188,7 +204,7 @@ void TRecordFile<Rec, Size>::read_record()
     if (!read_bytes(bytes, sizeof bytes)) {
         trans_rec.set_text(true, nullptr);
         trans_rec.set_text(false, nullptr);
-        throw_error("read_veld_file", "record read error");
+        throw_read_failure("read_veld_file", "record read error");
     }
     decode_record(bytes);
     read_texts();
@@ -232,17 +248,26 @@ void TRecordFile<Rec, Size>::write_record()
 {
     // Whatever is written, nothing decoded before may answer for it. The
     // record goes where the last seek put the stream.
-    cache.erase(last_seek);
+    const long key = last_seek;
+    cache.erase(key);
     records_changed();
-    wrote();
     // The texts go first, so that the record carries their new keys.
     trans_rec.put_texts(text_kind(), trans_rec.NAME, comment_key, reference_key);
 
+    seek_to(key);
     write_byte(valid);
     write_fields();
     put_i32(stream, comment_key);
     put_i32(stream, reference_key);
     finish_write("write_veld_file", "record write error");
+    // The record as a read would decode it: what is written in a batch is
+    // looked up again without going back to the disk for it. A batch that
+    // fails is taken back, and the file reopened with nothing kept.
+    if (valid && cache_limit > 0 && key > 0) {
+        if (cache.size() >= cache_limit)
+            cache.clear();
+        cache.emplace(key, cached_record{valid, trans_rec, comment_key, reference_key});
+    }
 }
 
 template <class Rec, int Size>
@@ -251,7 +276,10 @@ void TRecordFile<Rec, Size>::save_batch()
     // Records name texts, masters and elements: a record file saves only
     // with the whole database, so that what one header counts never names
     // what another has not counted yet.
-    save_open_batches();
+    if (batch_owner* o = batch_owner_of())
+        o->save_batches();
+    else
+        save_own_batch();
 }
 template <class Rec, int Size>
 void TRecordFile<Rec, Size>::read_listed(int index)
@@ -265,8 +293,7 @@ void TRecordFile<Rec, Size>::read_listed(int index)
         comment_key = hit->second.comment_key;
         reference_key = hit->second.reference_key;
     } else {
-        // Records read in file order follow on without a seek.
-        seek_for_read(key);
+        seek_to(key);
         read_record();
         if (cache_limit > 0) {
             // Bounded by starting afresh: simple, and the records in use
@@ -310,15 +337,17 @@ void TRecordFile<Rec, Size>::add_record()
     reference_key = 0;
     error_if(!opened, "read_veld_file", "file is not open");
     error_if(header.appended == INT32_MAX, "write_veld_file", "record write error");
-    long key = seek_append(Size);
-    write_record();
-    file_header next = header;
-    ++next.appended;
-    ++next.live;
-    store_header(next);
-    int index = names.Add(name);
-    offsets.Add(key);
-    listed(index);
+    as_one_unit(*this, [&] {
+        long key = seek_append(Size);
+        write_record();
+        file_header next = header;
+        ++next.appended;
+        ++next.live;
+        store_header(next);
+        int index = names.Add(name);
+        offsets.Add(key);
+        listed(index);
+    });
 }
 
 template <class Rec, int Size>
@@ -331,13 +360,15 @@ void TRecordFile<Rec, Size>::update_record(int index, const char* invalid_messag
     // The check may read other records through the transfer record: before
     // the stored record's text keys are read into it.
     check_edit_rec(listed_name.CStr());
-    seek_to(offsets[index]);
-    read_record();
-    error_if(!valid, listed_name.CStr(), invalid_message);
-    trans_rec = edit_rec;
-    seek_to(offsets[index]);
-    write_record();
-    rewritten(index);
+    as_one_unit(*this, [&] {
+        seek_to(offsets[index]);
+        read_record();
+        error_if(!valid, listed_name.CStr(), invalid_message);
+        trans_rec = edit_rec;
+        seek_to(offsets[index]);
+        write_record();
+        rewritten(index);
+    });
 }
 
 template <class Rec, int Size>
@@ -345,21 +376,24 @@ void TRecordFile<Rec, Size>::delete_record(int index, const char* deleted_messag
 {
     check_index(index);
     const gstring listed_name = names[index];
-    seek_to(offsets[index]);
-    read_record();
-    error_if(!valid, listed_name.CStr(), deleted_message);
-    valid = 0;
-    trans_rec.set_text(true, nullptr);
-    trans_rec.set_text(false, nullptr);
-    seek_to(offsets[index]);
-    write_record();
-    file_header next = header;
-    --next.live;
-    store_header(next);
-    names.Remove(index);
-    name_index.invalidate();
-    offsets.Remove(index);
-    unlisted(index, listed_name.CStr());
+    // The records that go with it (a master's species) go in the same unit.
+    as_one_unit(*this, [&] {
+        seek_to(offsets[index]);
+        read_record();
+        error_if(!valid, listed_name.CStr(), deleted_message);
+        valid = 0;
+        trans_rec.set_text(true, nullptr);
+        trans_rec.set_text(false, nullptr);
+        seek_to(offsets[index]);
+        write_record();
+        file_header next = header;
+        --next.live;
+        store_header(next);
+        names.Remove(index);
+        name_index.invalidate();
+        offsets.Remove(index);
+        unlisted(index, listed_name.CStr());
+    });
 }
 
 template <class Rec, int Size>
@@ -394,13 +428,44 @@ void TRecordFile<Rec, Size>::load_index()
         error_if(!read_bytes(run.data(), run.size()), "read_veld_file", "record read error");
         for (int j = 0; j < n; ++j, ++k, at += Size) {
             decode_record(run.data() + size_t(j) * Size, true);
-            read_texts(false);
+            check_texts_on_open(at);
             if (valid) {
                 int index = names.Add(field_text(trans_rec.NAME, NAME_LEN));
                 offsets.Add(at);
                 listed(index);
             }
         }
+    }
+}
+
+template <class Rec, int Size>
+void TRecordFile<Rec, Size>::check_texts_on_open(long at)
+{
+    // A text the store does not hold (a stop cut the store short behind a
+    // record that names it) costs the record only that text; a key that
+    // leads elsewhere is damage, as get_text reports it.
+    TTXTdata& store = text_store();
+    const int kind = text_kind();
+    const int keys[2] = {comment_key, reference_key};
+    for (int k = 0; k < 2; ++k) {
+        const bool comment = k == 0;
+        if (keys[k] <= 0)
+            continue;
+        if (store.holds_text(keys[k], kind, trans_rec.NAME, comment))
+            store.check_text(keys[k], kind, trans_rec.NAME, comment);
+        else if (valid)
+            lost.push_back(lost_text{at, comment, field_text(trans_rec.NAME, NAME_LEN)});
+    }
+}
+
+template <class Rec, int Size>
+void TRecordFile<Rec, Size>::drop_lost_texts()
+{
+    for (const lost_text& t : lost) {
+        seek_to(t.record + Size - (t.comment ? 8 : 4));
+        put_i32(stream, 0);
+        cache.erase(t.record);
+        finish_write("write_veld_file", "record write error");
     }
 }
 

@@ -1,12 +1,12 @@
 #include "tfile.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstring>
 
 #include "binio.h"
 #include "cnum.h"
+#include "dbio.h"
 #include "terror.h"
 
 TFile::TFile() : opened(false), class_label(), header()
@@ -16,8 +16,7 @@ TFile::TFile() : opened(false), class_label(), header()
 
 TFile::~TFile()
 {
-    if (stream.is_open())
-        stream.close();
+    file_buffer.abandon();
 }
 
 void TFile::reset_header()
@@ -40,39 +39,11 @@ void TFile::seek_to(long pos)
     stream.clear();
     stream.seekg(pos, std::ios::beg);
     last_seek = pos;
-    append_at = -1;
-    append_end = -1;
-    read_at = stream.good() ? pos : -1;
-}
-
-void TFile::seek_for_read(long pos)
-{
-    if (pos >= 0 && pos == read_at && stream.good()) {
-        last_seek = pos;
-        return;
-    }
-    // A short way ahead (records of one kind among others) is read past:
-    // a seek would drop the buffer and read a whole new one for each record.
-    if (read_at >= 0 && pos > read_at && pos - read_at <= long(FILE_BUFFER_SIZE) &&
-        stream.good()) {
-        stream.ignore(std::streamsize(pos - read_at));
-        if (stream.good()) {
-            read_at = pos;
-            last_seek = pos;
-            return;
-        }
-    }
-    seek_to(pos);
 }
 
 long TFile::seek_end()
 {
-    stream.clear();
-    stream.seekg(0, std::ios::end);
-    read_at = -1;
-    append_at = -1;
-    append_end = -1;
-    last_seek = long(stream.tellg());
+    seek_to(file_size());
     return last_seek;
 }
 
@@ -85,13 +56,7 @@ long TFile::seek_append(int record_size)
     if (batching && !batch_marked)
         mark_batch();
     long pos = FILE_HEADER_SIZE + long(header.appended) * record_size;
-    // In a batch the last append left the stream right there: a seek would
-    // only write out the stream's buffer early.
-    if (batching && pos == append_at && stream.good())
-        last_seek = pos;
-    else
-        seek_to(pos);
-    append_end = pos + record_size;
+    seek_to(pos);
     return pos;
 }
 
@@ -101,25 +66,9 @@ void TFile::check_record_index(int index, int count) const
     error_if(index < 0 || index >= count, "read_veld_file", "bad index");
 }
 
-long TFile::file_size()
-{
-    if (known_size >= 0)
-        return known_size;
-    stream.clear();
-    read_at = -1;
-    append_at = -1;
-    std::streampos here = stream.tellg();
-    stream.seekg(0, std::ios::end);
-    long size = long(stream.tellg());
-    stream.seekg(here);
-    known_size = size;
-    return size;
-}
-
 unsigned char TFile::read_byte()
 {
     char b = 0;
-    read_at = -1;
     get_bytes(stream, &b, 1);
     return static_cast<unsigned char>(b);
 }
@@ -127,31 +76,24 @@ unsigned char TFile::read_byte()
 void TFile::write_byte(unsigned char b)
 {
     char c = char(b);
-    read_at = -1;
     put_bytes(stream, &c, 1);
 }
 
 void TFile::read_value(real_data_rec& r)
 {
-    read_at = -1;
     r.status = get_i32(stream);
     r.value = get_f64(stream);
 }
 
 void TFile::write_value(const real_data_rec& r)
 {
-    read_at = -1;
     encode_value(stream, r);
 }
 
 bool TFile::read_bytes(unsigned char* p, size_t n)
 {
-    if (stream.read(reinterpret_cast<char*>(p), std::streamsize(n))) {
-        if (read_at >= 0)
-            read_at += long(n);
+    if (stream.read(reinterpret_cast<char*>(p), std::streamsize(n)))
         return true;
-    }
-    read_at = -1;
     std::memset(p, 0, n);
     return false;
 }
@@ -168,9 +110,32 @@ void TFile::encode_value(std::ostream& out, const real_data_rec& r)
     put_f64(out, r.value);
 }
 
+gstring TFile::write_failure_text(const char* message) const
+{
+    gstring text(message);
+    if (const int error = file_buffer.write_error()) {
+        text += ": ";
+        text += dbio::reason(error);
+    }
+    return text;
+}
+
+void TFile::throw_write_failure(const char* context, const char* message)
+{
+    throw_error(context, write_failure_text(message).CStr());
+}
+
+void TFile::throw_read_failure(const char* context, const char* message)
+{
+    // A read that had to send waiting bytes first fails with their write.
+    if (file_buffer.write_error() != 0)
+        throw_write_failure("write_veld_file", "record write error");
+    throw_error(context, message);
+}
+
 void TFile::create_file(const char* file_name)
 {
-    open_stream(file_name, std::ios::trunc, "File creation error.");
+    open_stream(file_name, true, "File creation error.");
     reset_header();
     try {
         write_header();
@@ -184,7 +149,7 @@ void TFile::create_file(const char* file_name)
 
 void TFile::open_file(const char* file_name)
 {
-    open_stream(file_name, std::ios::openmode(), "File opens error.");
+    open_stream(file_name, false, "File opens error.");
     try {
         read_header();
         gstring wanted(class_label);
@@ -218,11 +183,8 @@ void TFile::finish_open()
 
 void TFile::drop_uncounted(long end)
 {
-    stream.flush();
-    error_if(::truncate(opened_path.c_str(), off_t(end)) != 0, opened_path.c_str(),
-             "record write error");
-    wrote();
-    append_at = -1;
+    if (file_buffer.truncate(end) != 0)
+        throw_write_failure(opened_path.c_str(), "record write error");
     last_seek = -1;
 }
 
@@ -231,7 +193,7 @@ void TFile::put_batch_header(const file_header& h)
     put_header(h);
     if (!stream.good()) {
         failed_in_batch = true;
-        throw_error("write_header", "File header write error.");
+        throw_write_failure("write_header", "File header write error.");
     }
 }
 
@@ -241,17 +203,15 @@ void TFile::mark_batch()
     marked.version = FILE_VERSION_IN_BATCH;
     put_batch_header(marked);
     batch_marked = true;
-    append_at = -1; // the stream stands behind the header now
 }
 
-void TFile::open_stream(const char* file_name, std::ios::openmode extra, const char* message)
+void TFile::open_stream(const char* file_name, bool create, const char* message)
 {
-    if (stream.is_open())
+    if (file_buffer.is_open())
         close_file();
     opened_path = file_name;
     stream.clear();
-    open_with_buffer(opened_path, std::ios::in | std::ios::out | std::ios::binary | extra);
-    if (!stream.good()) {
+    if (file_buffer.open(file_name, create) != 0) {
         close_file();
         throw_error(file_name, message);
     }
@@ -263,23 +223,10 @@ void TFile::open_stream(const char* file_name, std::ios::openmode extra, const c
 
 void TFile::close_stream()
 {
-    if (stream.is_open())
-        stream.close();
+    // Every write was sent or taken back before the file closes.
+    file_buffer.abandon();
     stream.clear();
     last_seek = -1;
-    known_size = -1;
-    read_at = -1;
-    append_at = -1;
-    append_end = -1;
-}
-
-void TFile::open_with_buffer(const std::string& name, std::ios::openmode mode)
-{
-    // The buffer is set while the stream is closed, before any transfer.
-    if (!stream_buffer)
-        stream_buffer.reset(new char[FILE_BUFFER_SIZE]);
-    stream.rdbuf()->pubsetbuf(stream_buffer.get(), std::streamsize(FILE_BUFFER_SIZE));
-    stream.open(name, mode);
 }
 
 void TFile::close_file()
@@ -291,11 +238,14 @@ void TFile::close_file()
     reset_header();
 }
 
+void TFile::abandon()
+{
+    close_stream();
+}
+
 void TFile::put_header(const file_header& h)
 {
-    wrote();
     seek_to(0);
-    read_at = -1;
     put_bytes(stream, h.label, FILE_LABEL_SIZE);
     put_i32(stream, h.version);
     put_i32(stream, h.appended);
@@ -317,8 +267,9 @@ void TFile::store_header(const file_header& next)
     }
     put_header(next);
     if (!stream.good()) {
+        const gstring text = write_failure_text("File header write error.");
         reopen_stream();
-        throw_error("write_header", "File header write error.");
+        throw_error("write_header", text.CStr());
     }
     header = next;
 }
@@ -326,46 +277,41 @@ void TFile::store_header(const file_header& next)
 void TFile::finish_write(const char* context, const char* message)
 {
     if (batching) {
-        if (!stream.good()) {
+        if (!stream.good() || file_buffer.write_error() != 0) {
             failed_in_batch = true;
-            throw_error(context, message);
+            throw_write_failure(context, message);
         }
-        append_at = append_end;
-        append_end = -1;
-        if (++unsaved >= RECORDS_PER_BATCH)
+        if (++unsaved >= RECORDS_PER_BATCH && keeps_progress)
             save_batch();
         return;
     }
-    append_end = -1;
     stream.flush();
     if (!stream.good()) {
+        const gstring text = write_failure_text(message);
         reopen_stream();
-        throw_error(context, message);
+        throw_error(context, text.CStr());
     }
 }
 
 void TFile::reopen_stream()
 {
-    // A write that failed leaves its bytes in the stream's buffer, and
-    // every later seek or flush tries them again and fails: only a new
-    // stream drops them.
+    // What a failed write left waiting must not be tried again.
     close_stream();
     if (!opened_path.empty())
-        open_with_buffer(opened_path, std::ios::in | std::ios::out | std::ios::binary);
+        file_buffer.open(opened_path.c_str(), false);
 }
 
-void TFile::begin_batch()
+void TFile::begin_batch(bool keep_progress)
 {
     if (!opened || batching)
         return;
-    saved_size = file_size();
     saved_header = header;
     batch_marked = false;
     unsaved = 0;
     header_unsaved = false;
     failed_in_batch = false;
-    append_at = -1;
-    append_end = -1;
+    keeps_progress = keep_progress;
+    file_buffer.clear_error();
     batching = true;
 }
 
@@ -377,10 +323,9 @@ void TFile::save_own_batch()
     stream.flush();
     if (!stream.good()) {
         failed_in_batch = true;
-        throw_error(opened_path.c_str(), "record write error");
+        throw_write_failure(opened_path.c_str(), "record write error");
     }
     put_batch_header(header);
-    saved_size = file_size();
     saved_header = header;
     batch_marked = false;
     unsaved = 0;
@@ -390,27 +335,11 @@ void TFile::save_own_batch()
 void TFile::end_batch()
 {
     batching = false;
-    append_at = -1;
-    append_end = -1;
-}
-
-void TFile::cut_to_last_save()
-{
-    close_stream();
-    // Whatever was written after the last save is not counted anywhere;
-    // cutting it off also gives back the space it took.
-    if (saved_size >= FILE_HEADER_SIZE && !opened_path.empty()) {
-        int cut = ::truncate(opened_path.c_str(), off_t(saved_size));
-        (void)cut; // the reopening that follows reports a file it cannot use
-    }
-    saved_size = -1;
-    failed_in_batch = false;
 }
 
 void TFile::read_header()
 {
     seek_to(0);
-    read_at = -1;
     get_bytes(stream, header.label, FILE_LABEL_SIZE);
     header.version = get_i32(stream);
     header.appended = get_i32(stream);
@@ -429,4 +358,37 @@ bool TFile::is_same_file(const char* path) const
     struct stat st;
     return opened && file_inode != 0 && ::stat(path, &st) == 0 &&
            uint64_t(st.st_dev) == file_device && uint64_t(st.st_ino) == file_inode;
+}
+
+write_unit::write_unit(const TFile& file) : owner(file.batch_owner_of()), own(false)
+{
+    if (owner)
+        own = owner->begin_unit();
+}
+
+write_unit::~write_unit()
+{
+    if (!own)
+        return;
+    try {
+        owner->end_unit(false);
+    } catch (...) {
+        // Already on the way out with an error.
+    }
+}
+
+void write_unit::finish()
+{
+    if (!own)
+        return;
+    own = false;
+    owner->end_unit(true);
+}
+
+void write_unit::take_back()
+{
+    if (!own)
+        return;
+    own = false;
+    owner->end_unit(false);
 }

@@ -9,11 +9,11 @@
 #define VELDRIX_TFILE_H
 
 #include <cstdint>
-#include <fstream>
-#include <memory>
+#include <istream>
 #include <string>
 
 #include "binio.h"
+#include "dbfilebuf.h"
 #include "gstring.h"
 #include "terror.h"
 
@@ -29,8 +29,8 @@ const int FILE_VERSION_IN_BATCH = FILE_VERSION + 0x4000;
 const int VALUE_SIZE = 12;
 // Records read at once while an index loads.
 const int RECORDS_PER_READ = 64;
-// Records (or texts) a file writes in a batch, at most, before it saves
-// them and then its header.
+// Records (or texts) a batch that keeps its progress writes, at most,
+// before it saves them and then its header.
 const int RECORDS_PER_BATCH = 512;
 // The stream buffer of a file: batched writes and records read in file
 // order reach the system in pieces of this size.
@@ -45,9 +45,21 @@ struct file_header
     int32_t live;     // records not marked deleted
 };
 
-// Saves the batches of every file of the open database, in the order in
-// which records name one another: texts, elements, masters, species.
-void save_open_batches();
+// The database a file belongs to, which runs the batches of its files
+// together.
+class batch_owner
+{
+public:
+    virtual ~batch_owner() = default;
+    // Saves the batch of every file; a batch that keeps its progress then
+    // starts its next unit of change.
+    virtual void save_batches() = 0;
+    // Begins a batch of one command, all or nothing, unless a batch is
+    // under way; true when it began one.
+    virtual bool begin_unit() = 0;
+    // Ends that batch: keep saves it, otherwise all it wrote is taken back.
+    virtual void end_unit(bool keep) = 0;
+};
 
 class TFile
 {
@@ -56,49 +68,40 @@ protected:
     std::string opened_path; // of the open file
     gstring class_label;
     file_header header;
-    std::fstream stream;
-    std::unique_ptr<char[]> stream_buffer;
+    db_filebuf file_buffer{FILE_BUFFER_SIZE};
+    std::iostream stream{&file_buffer};
     // The device and inode of the file opened, to tell it by identity.
     uint64_t file_device = 0;
     uint64_t file_inode = 0;
-    // The position the last seek set (-1 none), and the file's length while
-    // nothing has been written since it was measured (-1 unknown). Both
-    // spare the system calls of asking the stream.
+    // The position the last seek set (-1 none).
     long last_seek = -1;
-    long known_size = -1;
-    // Where the stream stands when the last thing done to it was a seek or
-    // a read that keeps count (-1 otherwise): a read that follows on from
-    // there needs no seek, which would drop the stream's buffer.
-    long read_at = -1;
 
-    // Opens the one read-write binary stream on the file (extra: further
-    // open modes); message is the error when it cannot be opened.
-    void open_stream(const char* file_name, std::ios::openmode extra, const char* message);
+    // Opens the one read-write binary stream on the file (create: made
+    // anew); message is the error when it cannot be opened.
+    void open_stream(const char* file_name, bool create, const char* message);
     // Clears a failure left by the last operation, then moves the one file
     // position to pos.
     void seek_to(long pos);
-    // seek_to for a read: no seek when the stream already stands at pos or
-    // a little before it.
-    void seek_for_read(long pos);
-    // Anything done to the stream that read_at does not follow.
-    void lose_read_position() { read_at = -1; }
 
     // Makes next the header: on disk at once, or at the next save of a
-    // batch. When it cannot be written the header stays as it was on disk
-    // and in memory, and the failure is thrown.
+    // batch. When it cannot be written the header stays as it was in
+    // memory, and the failure is thrown.
     void store_header(const file_header& next);
     // Every record or text write ends with this: outside a batch it is
     // flushed to disk, in a batch it is counted towards the next save.
-    // Throws message when the write failed; outside a batch the stream is
-    // then made usable again (what a failed write left in its buffer is
-    // dropped), so that the next operation works once the cause is gone.
+    // Throws message, with the system's reason, when the write failed.
     void finish_write(const char* context, const char* message);
-    // Where an append may go on without a seek: the end of the last record
-    // appended in this batch, -1 when the stream has been elsewhere since.
-    long append_at = -1;
-    // The end of the append under way (set before it is written), -1 when
-    // the write is not an append.
-    long append_end = -1;
+    // The failure of a write: message, then the system's reason.
+    gstring write_failure_text(const char* message) const;
+    [[noreturn]] void throw_write_failure(const char* context, const char* message);
+    // Throws the failure of a read: as the write it was when a write that
+    // the read had to send first failed, otherwise message.
+    [[noreturn]] void throw_read_failure(const char* context, const char* message);
+    void read_failure_if(bool failed, const char* context, const char* message)
+    {
+        if (failed)
+            throw_read_failure(context, message);
+    }
     bool batching = false;
     // Set by an open whose header says a batch was cut short, until
     // finish_open takes the file back to its counted records.
@@ -116,15 +119,8 @@ protected:
     // Throws unless the file is open and index is one of count listed
     // records.
     void check_record_index(int index, int count) const;
-    // Length of the file in bytes; the position is left where it was.
-    long file_size();
-    // Every write calls this before it starts: the length measured before
-    // is stale, and so is the read position.
-    void wrote()
-    {
-        known_size = -1;
-        read_at = -1;
-    }
+    // Length of the file in bytes, with what waits to be written.
+    long file_size() const { return file_buffer.size(); }
 
     // Fields of a record at the current position, little-endian; a failure
     // shows in the stream state, which the record reader or writer tests
@@ -159,6 +155,7 @@ public:
     // short drops the records behind its counted ones and gets a plain
     // header again.
     void finish_open();
+    bool opened_after_stop() const { return open_after_stop; }
     void close_file();
 
     void write_header();
@@ -166,19 +163,22 @@ public:
     void header_counts(int& appended, int& live) const;
 
     // A batch: records and texts are written without a flush each, and the
-    // header is saved after them, every RECORDS_PER_BATCH records and at
-    // the end; a header never counts what is not on disk. A record file
-    // saves with the whole database (save_open_batches), the text store by
-    // itself. Saving throws when a write fails; the database then takes
-    // every file back to its last save (batch_failed tells which failed).
-    void begin_batch();
+    // header is saved after them; a header never counts what is not on
+    // disk. A batch that keeps its progress (reading a backup) saves every
+    // RECORDS_PER_BATCH records, a record file with the whole database
+    // (batch_owner::save_batches), the text store by itself; a batch of one
+    // command saves only at its end. Saving throws when a write fails; the
+    // database then takes back what the batch wrote since its last save.
+    void begin_batch(bool keep_progress);
     virtual void save_batch() { save_own_batch(); }
     void save_own_batch();
     void end_batch();
     bool batch_failed() const { return failed_in_batch; }
-    // Cuts the file back to its length at the last save of the batch (the
-    // file is closed).
-    void cut_to_last_save();
+    // Whether anything was written since the batch began or last saved.
+    bool wrote_in_batch() const { return unsaved > 0 || header_unsaved || batch_marked; }
+    // Drops what waits to be written and closes the file: what the batch
+    // wrote is being taken back.
+    void abandon();
 
     bool is_opened() const { return opened; }
     // True when the file is open and path names it (through any spelling,
@@ -186,11 +186,16 @@ public:
     bool is_same_file(const char* path) const;
     const gstring& label() const { return class_label; }
 
+    db_filebuf& buffer() { return file_buffer; }
+    void set_owner(batch_owner* o) { owner = o; }
+    batch_owner* batch_owner_of() const { return owner; }
+
 private:
-    long saved_size = -1;     // the file's length at the last save of a batch
+    batch_owner* owner = nullptr;
     int unsaved = 0;          // writes since the last save
     bool header_unsaved = false;
     bool failed_in_batch = false;
+    bool keeps_progress = false;
     file_header saved_header{}; // as on disk since the last save of a batch
     bool batch_marked = false;  // the header on disk says a batch is under way
 
@@ -202,10 +207,45 @@ private:
     void put_batch_header(const file_header& h);
     // Closes the stream and forgets every position known on it.
     void close_stream();
-    // Opens the stream on the file with the larger buffer.
-    void open_with_buffer(const std::string& name, std::ios::openmode mode);
-    // Closes and opens the stream again on the same file.
+    // Closes and opens the stream again on the same file, dropping what a
+    // failed write left waiting.
     void reopen_stream();
 };
+
+// The writes of one command, all or none. Unless a batch of its database
+// is under way, the command runs in a batch of its own: finish saves it,
+// and leaving through an exception takes back everything it wrote.
+class write_unit
+{
+public:
+    explicit write_unit(const TFile& file);
+    ~write_unit();
+    void finish();
+    // Takes back what the command wrote; called from the handler of the
+    // error that stopped it, which then goes on. Throws when the files
+    // cannot be put back.
+    void take_back();
+
+    write_unit(const write_unit&) = delete;
+    write_unit& operator=(const write_unit&) = delete;
+
+private:
+    batch_owner* owner;
+    bool own;
+};
+
+// Runs write as one command's writes on the database of file.
+template <class Write>
+void as_one_unit(const TFile& file, Write write)
+{
+    write_unit unit(file);
+    try {
+        write();
+    } catch (...) {
+        unit.take_back();
+        throw;
+    }
+    unit.finish();
+}
 
 #endif

@@ -48,7 +48,7 @@ void TTXTdata::read_txt_record()
     // The seek that led here knows the position: asking the stream would
     // cost a system call per text.
     long at = last_seek >= 0 ? last_seek : long(stream.tellg());
-    lose_read_position();
+    last_seek = -1;
     char byte = 0;
     get_bytes(stream, &byte, 1);
     valid = static_cast<unsigned char>(byte);
@@ -58,7 +58,7 @@ void TTXTdata::read_txt_record()
     comment_flag = static_cast<unsigned char>(byte);
     length = get_i32(stream);
     text.clear();
-    error_if(!stream.good() || at < 0, "read_veld_file", "record reading error.");
+    read_failure_if(!stream.good() || at < 0, "read_veld_file", "record reading error.");
 
     // The length comes from the file: a negative one, or one that runs past
     // the end of the file, is a damaged record and must not size a buffer.
@@ -73,11 +73,9 @@ void TTXTdata::read_txt_record()
         if (!stream.good()) {
             text.clear();
             length = 0;
-            throw_error("read_veld_file", "record reading error.");
+            throw_read_failure("read_veld_file", "record reading error.");
         }
     }
-    // The next text written after this one is read without a seek.
-    read_at = at + TXT_FIXED_SIZE + length;
 }
 
 void TTXTdata::read_txt_from_bulk(long at, bool keep)
@@ -113,7 +111,6 @@ void TTXTdata::begin_bulk_read()
         return;
     long size = file_size();
     seek_to(0);
-    lose_read_position();
     bulk.resize(size_t(size > 0 ? size : 0));
     if (size > 0 && !stream.read(bulk.data(), std::streamsize(size))) {
         // Not readable in one piece: texts are read one by one as usual.
@@ -133,7 +130,6 @@ void TTXTdata::end_bulk_read()
 void TTXTdata::write_txt_record()
 {
     end_bulk_read();
-    wrote();
     length = text.empty() ? 0 : int(text.size() - 1);
     char byte = char(valid);
     put_bytes(stream, &byte, 1);
@@ -166,7 +162,7 @@ void TTXTdata::fetch_text(int key, int kind, const char* owner_name, bool commen
     if (bulk_active) {
         read_txt_from_bulk(key, keep);
     } else {
-        seek_for_read(key);
+        seek_to(key);
         read_txt_record();
     }
 
@@ -175,6 +171,36 @@ void TTXTdata::fetch_text(int key, int kind, const char* owner_name, bool commen
         throw_error(field_text(who, TXT_NAME_LEN).CStr(), "Error record name");
     if (owner_kind != kind || comment_flag != (comment ? 1 : 0))
         throw_error(field_text(who, TXT_NAME_LEN).CStr(), "Error record type");
+}
+
+bool TTXTdata::holds_text(int key, int kind, const char* owner_name, bool comment)
+{
+    error_if(!opened, "read_veld_file", "file is not open");
+    if (key < FILE_HEADER_SIZE)
+        return true;
+    const long size = bulk_active ? long(bulk.size()) : file_size();
+    if (long(key) + TXT_FIXED_SIZE > size)
+        return false;
+    unsigned char fixed[TXT_FIXED_SIZE];
+    if (bulk_active) {
+        std::memcpy(fixed, bulk.data() + key, TXT_FIXED_SIZE);
+    } else {
+        seek_to(key);
+        if (!stream.read(reinterpret_cast<char*>(fixed), TXT_FIXED_SIZE))
+            return true;
+    }
+    byte_reader in(fixed);
+    in.skip(1);
+    char name[TXT_NAME_LEN];
+    in.bytes(name, TXT_NAME_LEN);
+    const int stored_kind = in.i32();
+    const int stored_flag = in.byte();
+    const int stored_length = in.i32();
+    const char* who = owner_name ? owner_name : "";
+    const bool its_own = std::strncmp(name, who, TXT_NAME_LEN) == 0 && stored_kind == kind &&
+                         stored_flag == (comment ? 1 : 0);
+    return !(its_own && stored_length >= 0 &&
+             long(stored_length) > size - (long(key) + TXT_FIXED_SIZE));
 }
 
 int TTXTdata::put_text(const char* t, int kind, const char* owner_name, bool comment, int& key)
@@ -201,7 +227,6 @@ int TTXTdata::put_text(const char* t, int kind, const char* owner_name, bool com
     if (old_valid) {
         end_bulk_read();
         seek_to(old_key);
-        wrote();
         write_byte(0);
         finish_write("read_veld_file", "record writting error.");
         file_header next = header;
@@ -220,18 +245,10 @@ int TTXTdata::append_text(const char* t, int kind, const char* owner_name, bool 
     owner_kind = kind;
     comment_flag = comment ? 1 : 0;
     set_text(t);
-    // In a batch the last append left the stream at the end.
-    long at;
-    if (batching && append_at >= 0 && stream.good()) {
-        at = append_at;
-        last_seek = at;
-    } else {
-        at = seek_end();
-    }
+    long at = seek_end();
     // A key is a 32-bit offset: a store that long takes no more texts.
     error_if(at < FILE_HEADER_SIZE || at > long(INT32_MAX), "read_veld_file",
              "record writting error.");
-    append_end = at + TXT_FIXED_SIZE + long(text.empty() ? 0 : text.size() - 1);
     write_txt_record();
     file_header next = header;
     ++next.appended;

@@ -42,6 +42,11 @@ public:
     // The same checks as get_text, with the same errors, where the text
     // itself is not wanted.
     void check_text(int key, int kind, const char* owner_name, bool comment);
+    // False when the store does not hold the text of key whole: the key
+    // lies at or behind its end, or the text of its owner runs past it, as a
+    // stop while the store grew leaves it. True otherwise, also when the
+    // key leads to damage, which check_text then reports.
+    bool holds_text(int key, int kind, const char* owner_name, bool comment);
     // Stores a record's text; returns the new key, also left in key.
     int put_text(const char* t, int kind, const char* owner_name, bool comment, int& key);
 

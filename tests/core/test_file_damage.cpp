@@ -10,7 +10,9 @@
 
 #include <sys/resource.h>
 
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <csignal>
 #include <string>
 #include <vector>
@@ -343,10 +345,13 @@ TEST_F(FailedWrites, BackupReadThatCannotBeWrittenKeepsWhatWasSaved)
             read_backup(db, nullptr, text.c_str());
             ADD_FAILURE() << "the backup was read whole";
         } catch (const TError& e) {
-            // The write's own error, not a later consequence.
+            // The write's own error, not a later consequence, with the
+            // system's reason.
             const std::string message = dbtest::S(e.message);
-            EXPECT_TRUE(message == "record write error" || message == "record writting error." ||
-                        message == "File header write error.")
+            const std::string reason = std::string(": ") + std::strerror(EFBIG);
+            EXPECT_TRUE(message == "record write error" + reason ||
+                        message == "record writting error." + reason ||
+                        message == "File header write error." + reason)
                 << message;
         }
     }

@@ -227,8 +227,6 @@ TEST_F(OpenChecksTexts, BadTextKeysFailTheOpenAsAnyRead)
          "H2O(g)", "Error record name"},
         {"a reference where a comment is", ".mst", record(1, MST_RECORD_SIZE) + MST_KEYS,
          na_reference, "Na+", "Error record type"},
-        {"a key past the end of the store", ".elm", record(0, ELM_RECORD_SIZE) + ELM_KEYS,
-         int32_t(store_size + 10), "read_veld_file", "record reading error."},
         {"a key inside the header", ".elm", record(0, ELM_RECORD_SIZE) + ELM_KEYS + 4, 10,
          "read_veld_file", "record reading error."},
         {"a deleted record's key", ".pmg", record(1, PMG_RECORD_SIZE) + PMG_KEYS, naoh_comment,
@@ -243,10 +241,60 @@ TEST_F(OpenChecksTexts, BadTextKeysFailTheOpenAsAnyRead)
         EXPECT_FALSE(db.database_is_open());
         dbtest::write_file(file(c.ext), saved);
     }
-    // A text whose length runs past the end of the store.
+    // Another owner's text whose length runs past the end of the store.
     std::vector<unsigned char> store = dbtest::read_file(name);
     dbtest::put_i32_at(store, size_t(naoh_comment) + 36, 1 << 30);
     dbtest::write_file(name, store);
+    dbtest::patch_i32(file(".mst"), record(0, MST_RECORD_SIZE) + MST_KEYS, naoh_comment);
     EXPECT_TERROR(db.open_database(nullptr, base.c_str()), "read_veld_file",
                   "record reading error.");
+    EXPECT_FALSE(db.database_is_open());
+    EXPECT_LT(store_size, 1 << 30);
+}
+
+TEST_F(OpenChecksTexts, ATextTheStoreDoesNotHoldCostsOnlyThatText)
+{
+    // What a stop while writing could leave: records whose texts lie behind
+    // the end of the store, or run past it.
+    const long store_size = dbtest::file_length(file(".jtx"));
+    const int32_t naoh_comment = key_at(".pmg", record(0, PMG_RECORD_SIZE) + PMG_KEYS);
+    dbtest::patch_i32(file(".elm"), record(0, ELM_RECORD_SIZE) + ELM_KEYS,
+                      int32_t(store_size + 10));
+    dbtest::patch_i32(file(".mst"), record(0, MST_RECORD_SIZE) + MST_KEYS + 4,
+                      int32_t(store_size));
+    std::vector<unsigned char> store = dbtest::read_file(file(".jtx"));
+    dbtest::put_i32_at(store, size_t(naoh_comment) + 36, 1 << 30);
+    dbtest::write_file(file(".jtx"), store);
+
+    seam.calls.clear();
+    db.open_database(nullptr, base.c_str());
+    ASSERT_TRUE(db.database_is_open());
+    const auto messages = seam.of_kind("message");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].caption, base);
+    EXPECT_NE(messages[0].text.find("They were opened without that text"), std::string::npos);
+    EXPECT_NE(messages[0].text.find("\nHydrogen (comment)\nH+ (reference)\nNaOH (comment)"),
+              std::string::npos)
+        << messages[0].text;
+
+    // Each keeps the rest of its data and its other text.
+    db.elements.get_elm_record(0);
+    EXPECT_EQ(db.elements.edit_rec.COMMENT, nullptr);
+    EXPECT_EQ(db.elements.edit_rec.value(K_ATOMIC_MASS)->value, 1.0);
+    db.masters.get_mst_record(0);
+    EXPECT_STREQ(db.masters.edit_rec.COMMENT, "master comment");
+    EXPECT_EQ(db.masters.edit_rec.REFERENCE, nullptr);
+    db.products.get_pmg_record(0);
+    EXPECT_STREQ(db.products.edit_rec.NAME, "NaOH");
+    EXPECT_EQ(db.products.edit_rec.COMMENT, nullptr);
+    db.products.get_pmg_record(1);
+    EXPECT_STREQ(db.products.edit_rec.COMMENT, "gas comment");
+
+    // The records name no text any more: the next open says nothing.
+    EXPECT_EQ(key_at(".elm", record(0, ELM_RECORD_SIZE) + ELM_KEYS), 0);
+    seam.calls.clear();
+    reopen();
+    EXPECT_TRUE(seam.of_kind("message").empty());
+    db.masters.get_mst_record(0);
+    EXPECT_STREQ(db.masters.edit_rec.COMMENT, "master comment");
 }

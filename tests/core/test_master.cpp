@@ -346,6 +346,8 @@ TEST_F(MasterFile, DamagedFilesAreClearErrors)
 // After a failed read the stream is used again for the next record.
 TEST_F(MasterFile, FailedReadLeavesTheFileUsable)
 {
+    // A record kept decoded since it was written would answer for the disk.
+    m.set_cache_limit(0);
     add_master("A", 'P', {}, "text of A");
     add_master("B");
     // Damage A's comment record after the index was loaded.

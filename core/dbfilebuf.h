@@ -1,0 +1,105 @@
+// The stream buffer under each database file.
+//
+// One buffer serves reads and writes at one position, as a file stream's
+// does, but every transfer is a pread or pwrite at a known offset: a seek
+// costs no system call, and a seek within the bytes last read keeps them.
+// Bytes written wait in the buffer until a seek elsewhere, a read, a flush
+// or a full buffer sends them on; before they go, the guard (the journal)
+// sees where they go, so that it can keep what they replace. A write that
+// fails keeps its errno until clear_error, so that whatever notices the
+// failure first, a flush, a seek or a read, reports it as the write it was.
+#ifndef VELDRIX_DBFILEBUF_H
+#define VELDRIX_DBFILEBUF_H
+
+#include <cstddef>
+#include <memory>
+#include <streambuf>
+#include <string>
+
+// Sees every change of a file before it is made.
+class write_guard
+{
+public:
+    virtual ~write_guard() = default;
+    // 0 when n bytes may now be written at offset of the file in slot, or
+    // the file cut to length; otherwise an errno, and nothing is changed.
+    virtual int before_write(int slot, long offset, size_t n) = 0;
+    virtual int before_truncate(int slot, long length) = 0;
+};
+
+class db_filebuf : public std::streambuf
+{
+public:
+    explicit db_filebuf(size_t buffer_size);
+    ~db_filebuf() override;
+
+    db_filebuf(const db_filebuf&) = delete;
+    db_filebuf& operator=(const db_filebuf&) = delete;
+
+    // Opens path for reading and writing (create: made anew, empty); 0 or
+    // the errno. An open buffer is closed first.
+    int open(const char* path, bool create);
+    bool is_open() const { return fd >= 0; }
+    // Sends what waits and closes the file; 0 or the errno of the write.
+    int close();
+    // Closes the file and drops what waits, unwritten.
+    void abandon();
+    // Drops what waits, unwritten, and the bytes read.
+    void discard();
+
+    const std::string& path() const { return file_path; }
+    int descriptor() const { return fd; }
+    // The file's length with what waits to be written, and as the system
+    // has it.
+    long size() const;
+    long stored_size() const { return os_size; }
+    // Sends what waits, then cuts the file to length; 0 or the errno.
+    int truncate(long length);
+
+    // The errno of the first write that failed since clear_error, 0 none.
+    int write_error() const { return failed_write; }
+    void clear_error() { failed_write = 0; }
+    // The errno of the last read that failed, 0 none.
+    int read_error() const { return failed_read; }
+
+    void set_guard(write_guard* g, int slot_index)
+    {
+        guard = g;
+        slot = slot_index;
+    }
+
+protected:
+    int_type underflow() override;
+    int_type overflow(int_type c) override;
+    std::streamsize xsputn(const char* s, std::streamsize n) override;
+    std::streamsize xsgetn(char* s, std::streamsize n) override;
+    pos_type seekoff(off_type off, std::ios_base::seekdir dir,
+                     std::ios_base::openmode which) override;
+    pos_type seekpos(pos_type pos, std::ios_base::openmode which) override;
+    int sync() override;
+
+private:
+    enum class mode { idle, reading, writing };
+
+    std::unique_ptr<char[]> buffer;
+    size_t capacity;
+    int fd = -1;
+    std::string file_path;
+    long os_size = 0;   // the file's length as the system has it
+    long start = 0;     // the offset of buffer[0], or the position when idle
+    mode state = mode::idle;
+    int failed_write = 0;
+    int failed_read = 0;
+    write_guard* guard = nullptr;
+    int slot = -1;
+
+    long position() const;
+    void go_idle(long at);
+    // Writes n bytes at offset through the guard; 0 or the errno, which
+    // is also kept as the failed write.
+    int send(const char* p, size_t n, long offset);
+    // Sends the bytes that wait; false when that failed.
+    bool flush_waiting();
+};
+
+#endif

@@ -1,0 +1,50 @@
+// The system calls that change the files of a database.
+//
+// Every write, truncation, creation and removal of a database file or of
+// its journal goes through here, and nothing else changes them. A test
+// installs a hook that sees each change before it is made: it may let it
+// go on, fail it as the system would (a full disk), or end the program
+// there, to show that no stop at any change costs the database.
+#ifndef VELDRIX_DBIO_H
+#define VELDRIX_DBIO_H
+
+#include <cstddef>
+
+#include "gstring.h"
+
+namespace dbio {
+
+enum class change
+{
+    write,    // bytes written at an offset
+    truncate, // a file cut to a length
+    create,   // a file made anew (emptied when it exists)
+    remove,   // a file removed
+};
+
+// Called before each change: 0 lets it go on; an errno fails it. A write
+// that fails writes the first half of its bytes first, as a disk that
+// fills up part way through would.
+using change_hook = int (*)(change what, const char* path, void* context);
+// Installs a hook (null: none); returns the one before.
+change_hook set_change_hook(change_hook hook, void* context);
+
+// Each returns 0, or the errno of the failure.
+int write_at(int fd, const char* path, const void* data, size_t n, long offset);
+int truncate_to(int fd, const char* path, long length);
+// Opens path for reading and writing; create makes it anew. fd is -1 on
+// failure.
+int open_file(const char* path, bool create, int& fd);
+// Removing a file that is not there is no failure.
+int remove_file(const char* path);
+
+// Reads n bytes at offset: the count read (short at the end of the file),
+// or -1 with the errno in error.
+long read_at(int fd, void* data, size_t n, long offset, int& error);
+
+// "No space left on device" and the like: the system's reason for errno.
+gstring reason(int error);
+
+} // namespace dbio
+
+#endif

@@ -1,0 +1,355 @@
+#include "journal.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <iterator>
+#include <vector>
+
+#include "dbio.h"
+#include "terror.h"
+
+const char* const JOURNAL_EXTENSIONS[JOURNAL_FILES] = {".jtx", ".elm", ".mst", ".pmg"};
+
+namespace {
+
+const char MAGIC[16] = "VELDRIX JOURNAL";
+const uint32_t JOURNAL_VERSION = 1;
+const size_t HEADER_SIZE = 64;
+const size_t ENTRY_HEAD = 16; // file, length, offset
+const size_t CHECKSUM_SIZE = 8;
+
+uint64_t checksum(uint64_t h, const unsigned char* p, size_t n)
+{
+    for (size_t k = 0; k < n; ++k) {
+        h ^= p[k];
+        h *= 1099511628211ULL;
+    }
+    return h;
+}
+
+const uint64_t CHECKSUM_START = 14695981039346656037ULL;
+
+void put_le(std::string& out, uint64_t v, int n)
+{
+    for (int k = 0; k < n; ++k)
+        out.push_back(char((v >> (8 * k)) & 0xFF));
+}
+
+uint64_t get_le(const unsigned char* p, int n)
+{
+    uint64_t v = 0;
+    for (int k = 0; k < n; ++k)
+        v |= uint64_t(p[k]) << (8 * k);
+    return v;
+}
+
+uint64_t entry_checksum(uint32_t nonce, const unsigned char* entry, size_t n)
+{
+    unsigned char seed[4];
+    for (int k = 0; k < 4; ++k)
+        seed[k] = (unsigned char)((nonce >> (8 * k)) & 0xFF);
+    return checksum(checksum(CHECKSUM_START, seed, 4), entry, n);
+}
+
+uint32_t fresh_nonce()
+{
+    static uint32_t counter = 0;
+    return uint32_t(std::time(nullptr)) ^ (uint32_t(::getpid()) << 16) ^ (++counter * 2654435761U);
+}
+
+gstring base_file(const std::string& base, int slot)
+{
+    gstring name(base.c_str());
+    name += JOURNAL_EXTENSIONS[slot];
+    return name;
+}
+
+[[noreturn]] void cannot_put_back(const gstring& path, int error)
+{
+    gstring text("The last change of the data base did not finish, and it cannot be taken back "
+                 "now: ");
+    text += dbio::reason(error);
+    text += ". Nothing else was changed; open the data base again once the cause is gone.";
+    throw_error(path.CStr(), text.CStr());
+}
+
+// The files of a database opened to be put back, closed however it ends.
+class database_fds
+{
+public:
+    int fd[JOURNAL_FILES];
+    database_fds() { std::fill(std::begin(fd), std::end(fd), -1); }
+    ~database_fds()
+    {
+        for (int f : fd)
+            if (f >= 0)
+                ::close(f);
+    }
+    database_fds(const database_fds&) = delete;
+    database_fds& operator=(const database_fds&) = delete;
+};
+
+} // namespace
+
+TJournal::TJournal() = default;
+
+TJournal::~TJournal()
+{
+    close_journal();
+}
+
+void TJournal::attach(int slot, db_filebuf* file)
+{
+    files[slot] = file;
+    file->set_guard(this, slot);
+}
+
+gstring TJournal::journal_path(const char* base_path)
+{
+    gstring p(base_path);
+    p += ".jnl";
+    return p;
+}
+
+void TJournal::begin(const char* base_path)
+{
+    close_journal();
+    base = base_path;
+    path = journal_path(base_path).CStr();
+    for (int slot = 0; slot < JOURNAL_FILES; ++slot) {
+        original[slot] = files[slot] ? files[slot]->stored_size() : 0;
+        kept[slot].clear();
+    }
+    active = true;
+    started = false;
+    broken = 0;
+    end = 0;
+}
+
+int TJournal::start()
+{
+    nonce = fresh_nonce();
+    std::string header(MAGIC, sizeof MAGIC);
+    put_le(header, JOURNAL_VERSION, 4);
+    put_le(header, nonce, 4);
+    for (long length : original)
+        put_le(header, uint64_t(int64_t(length)), 8);
+    put_le(header, checksum(CHECKSUM_START, reinterpret_cast<const unsigned char*>(header.data()),
+                            header.size()),
+           8);
+    int error = dbio::open_file(path.c_str(), true, fd);
+    if (error == 0)
+        error = dbio::write_at(fd, path.c_str(), header.data(), header.size(), 0);
+    // Made, even when its header did not get written: a rollback removes it.
+    started = true;
+    if (error != 0) {
+        broken = error;
+        return error;
+    }
+    end = long(header.size());
+    return 0;
+}
+
+int TJournal::keep(int slot, long from, long to)
+{
+    std::map<long, long>& done = kept[slot];
+    std::string entries;
+    std::vector<std::pair<long, long>> added;
+    std::vector<char> bytes;
+    long at = from;
+    while (at < to) {
+        auto next = done.upper_bound(at);
+        if (next != done.begin()) {
+            auto before = std::prev(next);
+            if (before->second > at) {
+                at = before->second;
+                continue;
+            }
+        }
+        const long gap_end = next == done.end() ? to : std::min(to, next->first);
+        bytes.resize(size_t(gap_end - at));
+        int error = 0;
+        long got = dbio::read_at(files[slot]->descriptor(), bytes.data(), bytes.size(), at, error);
+        if (got < 0)
+            return error;
+        const size_t head = entries.size();
+        put_le(entries, uint32_t(slot), 4);
+        put_le(entries, uint32_t(got), 4);
+        put_le(entries, uint64_t(int64_t(at)), 8);
+        entries.append(bytes.data(), size_t(got));
+        put_le(entries,
+               entry_checksum(nonce, reinterpret_cast<const unsigned char*>(entries.data()) + head,
+                              entries.size() - head),
+               8);
+        added.emplace_back(at, gap_end);
+        at = gap_end;
+    }
+    if (entries.empty())
+        return 0;
+    int error = dbio::write_at(fd, path.c_str(), entries.data(), entries.size(), end);
+    if (error != 0) {
+        broken = error;
+        return error;
+    }
+    end += long(entries.size());
+    for (const auto& range : added) {
+        long lo = range.first, hi = range.second;
+        auto next = done.lower_bound(lo);
+        if (next != done.begin() && std::prev(next)->second == lo) {
+            lo = std::prev(next)->first;
+            done.erase(std::prev(next));
+        }
+        next = done.find(hi);
+        if (next != done.end()) {
+            hi = next->second;
+            done.erase(next);
+        }
+        done[lo] = hi;
+    }
+    return 0;
+}
+
+int TJournal::before_write(int slot, long offset, size_t n)
+{
+    if (!active)
+        return 0;
+    if (broken != 0)
+        return broken;
+    if (!started)
+        if (int error = start())
+            return error;
+    if (offset < original[slot])
+        return keep(slot, offset, std::min(offset + long(n), original[slot]));
+    return 0;
+}
+
+int TJournal::before_truncate(int slot, long length)
+{
+    if (!active)
+        return 0;
+    if (broken != 0)
+        return broken;
+    if (!started)
+        if (int error = start())
+            return error;
+    if (length < original[slot])
+        return keep(slot, length, original[slot]);
+    return 0;
+}
+
+void TJournal::close_journal()
+{
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+}
+
+int TJournal::commit()
+{
+    if (!active)
+        return 0;
+    if (started) {
+        close_journal();
+        // Until it is gone, a stop still takes the unit back whole.
+        if (int error = dbio::remove_file(path.c_str()))
+            return error;
+    }
+    active = false;
+    started = false;
+    return 0;
+}
+
+void TJournal::rollback()
+{
+    for (db_filebuf* f : files)
+        if (f)
+            f->discard();
+    if (!active)
+        return;
+    const bool had_changes = started;
+    active = false;
+    started = false;
+    broken = 0;
+    close_journal();
+    if (had_changes)
+        recover(base.c_str());
+}
+
+int TJournal::discard(const char* base_path)
+{
+    return dbio::remove_file(journal_path(base_path).CStr());
+}
+
+bool TJournal::recover(const char* base_path)
+{
+    const gstring jpath = journal_path(base_path);
+    int jfd = -1;
+    int error = dbio::open_file(jpath.CStr(), false, jfd);
+    if (error == ENOENT)
+        return false;
+    if (error != 0)
+        cannot_put_back(jpath, error);
+    std::vector<unsigned char> j;
+    struct stat st;
+    if (::fstat(jfd, &st) != 0) {
+        error = errno;
+        ::close(jfd);
+        cannot_put_back(jpath, error);
+    }
+    j.resize(size_t(st.st_size));
+    long got = dbio::read_at(jfd, j.data(), j.size(), 0, error);
+    ::close(jfd);
+    if (got < 0)
+        cannot_put_back(jpath, error);
+    j.resize(size_t(got));
+
+    const bool whole_header =
+        j.size() >= HEADER_SIZE && std::memcmp(j.data(), MAGIC, sizeof MAGIC) == 0 &&
+        get_le(j.data() + 16, 4) == JOURNAL_VERSION &&
+        get_le(j.data() + 56, 8) == checksum(CHECKSUM_START, j.data(), 56);
+    if (whole_header) {
+        const uint32_t nonce = uint32_t(get_le(j.data() + 20, 4));
+        long original[JOURNAL_FILES];
+        database_fds db;
+        for (int slot = 0; slot < JOURNAL_FILES; ++slot) {
+            original[slot] = long(int64_t(get_le(j.data() + 24 + 8 * slot, 8)));
+            const gstring name = base_file(base_path, slot);
+            if (int e = dbio::open_file(name.CStr(), false, db.fd[slot]))
+                cannot_put_back(name, e);
+        }
+        size_t at = HEADER_SIZE;
+        while (at + ENTRY_HEAD + CHECKSUM_SIZE <= j.size()) {
+            const unsigned char* e = j.data() + at;
+            const uint32_t slot = uint32_t(get_le(e, 4));
+            const size_t n = size_t(get_le(e + 4, 4));
+            const long offset = long(int64_t(get_le(e + 8, 8)));
+            if (slot >= uint32_t(JOURNAL_FILES) || offset < 0 ||
+                n > j.size() - at - ENTRY_HEAD - CHECKSUM_SIZE ||
+                get_le(e + ENTRY_HEAD + n, 8) != entry_checksum(nonce, e, ENTRY_HEAD + n))
+                break; // cut short by the stop: its bytes were never changed
+            const gstring name = base_file(base_path, int(slot));
+            if (int w = dbio::write_at(db.fd[slot], name.CStr(), e + ENTRY_HEAD, n, offset))
+                cannot_put_back(name, w);
+            at += ENTRY_HEAD + n + CHECKSUM_SIZE;
+        }
+        for (int slot = 0; slot < JOURNAL_FILES; ++slot) {
+            struct stat fs;
+            const gstring name = base_file(base_path, slot);
+            if (::fstat(db.fd[slot], &fs) != 0)
+                cannot_put_back(name, errno);
+            if (long(fs.st_size) > original[slot] && original[slot] >= 0)
+                if (int t = dbio::truncate_to(db.fd[slot], name.CStr(), original[slot]))
+                    cannot_put_back(name, t);
+        }
+    }
+    // A journal without a whole header was being made when the program
+    // stopped, before any file was changed.
+    if (int r = dbio::remove_file(jpath.CStr()))
+        cannot_put_back(jpath, r);
+    return whole_header;
+}
