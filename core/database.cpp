@@ -144,8 +144,9 @@ void TDataBase::create_files(const char* base_path)
 {
     // A journal left beside the old files would take the new ones "back".
     if (int error = TJournal::discard(base_path)) {
-        gstring text("File creation error.: ");
+        gstring text("File creation error. (");
         text += dbio::reason(error);
+        text += ")";
         throw_error(TJournal::journal_path(base_path).CStr(), text.CStr());
     }
     texts.create_file(with_extension(base_path, ".jtx").CStr());
@@ -305,8 +306,9 @@ void TDataBase::save_unit()
     // Every change is in the files: now the unit takes effect.
     if (int error = journal.commit()) {
         failed_commit = true;
-        gstring text("record write error: ");
+        gstring text("record write error (");
         text += dbio::reason(error);
+        text += ")";
         throw_error(TJournal::journal_path(path.CStr()).CStr(), text.CStr());
     }
 }

@@ -9,6 +9,22 @@
 #include "dbio.h"
 #include "terror.h"
 
+namespace {
+
+int batch_records = RECORDS_PER_BATCH;
+
+} // namespace
+
+int records_per_batch()
+{
+    return batch_records;
+}
+
+void set_records_per_batch(int records)
+{
+    batch_records = records > 0 ? records : RECORDS_PER_BATCH;
+}
+
 TFile::TFile() : opened(false), class_label(), header()
 {
     std::memset(&header, 0, sizeof header);
@@ -114,8 +130,9 @@ gstring TFile::write_failure_text(const char* message) const
 {
     gstring text(message);
     if (const int error = file_buffer.write_error()) {
-        text += ": ";
+        text += " (";
         text += dbio::reason(error);
+        text += ")";
     }
     return text;
 }
@@ -281,7 +298,7 @@ void TFile::finish_write(const char* context, const char* message)
             failed_in_batch = true;
             throw_write_failure(context, message);
         }
-        if (++unsaved >= RECORDS_PER_BATCH && keeps_progress)
+        if (++unsaved >= batch_records && keeps_progress)
             save_batch();
         return;
     }

@@ -32,6 +32,10 @@ const int RECORDS_PER_READ = 64;
 // Records (or texts) a batch that keeps its progress writes, at most,
 // before it saves them and then its header.
 const int RECORDS_PER_BATCH = 512;
+// The number in force: RECORDS_PER_BATCH, unless a test sets fewer to meet
+// more saves in a small batch.
+int records_per_batch();
+void set_records_per_batch(int records);
 // The stream buffer of a file: batched writes and records read in file
 // order reach the system in pieces of this size.
 const size_t FILE_BUFFER_SIZE = 32768;

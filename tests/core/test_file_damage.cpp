@@ -348,7 +348,7 @@ TEST_F(FailedWrites, BackupReadThatCannotBeWrittenKeepsWhatWasSaved)
             // The write's own error, not a later consequence, with the
             // system's reason.
             const std::string message = dbtest::S(e.message);
-            const std::string reason = std::string(": ") + std::strerror(EFBIG);
+            const std::string reason = std::string(" (") + std::strerror(EFBIG) + ")";
             EXPECT_TRUE(message == "record write error" + reason ||
                         message == "record writting error." + reason ||
                         message == "File header write error." + reason)
