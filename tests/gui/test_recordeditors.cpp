@@ -34,6 +34,7 @@
 #include "gui_test_util.h"
 #include "helpwin.h"
 #include "mstdialog.h"
+#include "output/formatdialog.h"
 #include "pmgdialog.h"
 #include "recordeditor.h"
 #include "units.h"
@@ -98,6 +99,10 @@ public:
     void show_dbase_dialog(DBaseDialog*& dialog, TDataBase* base, QWidget* parent) override
     {
         show_database_manager(dialog, base, parent);
+    }
+    void show_format_dialog(FormatDialog*& dialog, TFormatState* state, QWidget* parent) override
+    {
+        show_output_window(dialog, state, parent);
     }
 
     std::vector<std::string> texts(const std::string& kind) const
@@ -959,6 +964,9 @@ void TestRecordEditors::captionsFollowTheOpenDatabase()
 {
     fresh("firstbase");
     open_editors();
+    main->out_command();
+    FormatDialog* output = main->findChild<FormatDialog*>();
+    QVERIFY(output);
     main->database_command();
     DBaseDialog* manager = db().manager;
     struct Case
@@ -966,7 +974,9 @@ void TestRecordEditors::captionsFollowTheOpenDatabase()
         bool create;
         const char* file;
         const char* name;
-    } cases[] = {{true, "secondbase", "secondbase"}, {false, "firstbase.mst", "firstbase"}};
+    } cases[] = {{true, "secondbase", "secondbase"},
+                 {false, "firstbase.mst", "firstbase"},
+                 {false, "secondbase.mst", "secondbase"}};
     for (const Case& c : cases) {
         seam->files = {dir.filePath(QLatin1String(c.file)).toStdString()};
         if (c.create)
@@ -979,6 +989,7 @@ void TestRecordEditors::captionsFollowTheOpenDatabase()
         QCOMPARE(elm()->windowTitle(), "VELDRIX: Elements in DataBase " + name);
         QCOMPARE(pmg()->windowTitle(),
                  "VELDRIX: Product (Aqueous/Surface) Species in DataBase " + name);
+        QCOMPARE(output->windowTitle(), "VELDRIX: Formatted Output Controls " + name);
     }
 }
 
