@@ -89,6 +89,7 @@ public:
         file.mark_edit_user_units();
     }
     int shown_kind() const override { return kind; }
+    int shown_number() const override { return number; }
     bool is_modified() const override { return modified; }
     void set_modified(bool m) override { modified = m; }
     QWidget* widget() override { return nullptr; }
@@ -166,6 +167,8 @@ class TestRecordCommands : public QObject
 private Q_SLOTS:
     void askSaveGoesOnOnlyWhenNothingIsLost_data();
     void askSaveGoesOnOnlyWhenNothingIsLost();
+    void typedValuesKeepTheirMarkWhileShown_data();
+    void typedValuesKeepTheirMarkWhileShown();
     void editRecordIsInTheUsersUnitsAfterEveryCommand_data();
     void editRecordIsInTheUsersUnitsAfterEveryCommand();
     void opvAndChargeFollowTheKindShown();
@@ -240,6 +243,63 @@ void TestRecordCommands::askSaveGoesOnOnlyWhenNothingIsLost()
     QCOMPARE(QString::fromLatin1(view.buffer.NAME), shown);
     QCOMPARE(seam.of_kind("ask").back().text,
              std::string("Data record has been changed!\n Save changes?"));
+}
+
+void TestRecordCommands::typedValuesKeepTheirMarkWhileShown_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("answers"); // y/n, in the order asked
+    QTest::addColumn<bool>("kept");       // the typed GF still shown, marked as changed
+
+    // Save declined (or not asked), and the window still shows the text
+    // typed: the mark stays, so the next command or a close asks again.
+    QTest::newRow("Show, pick cancelled") << "Show" << "n" << true;
+    QTest::newRow("Calculate, refused by the check") << "Calc refused" << "n" << true;
+    QTest::newRow("Calculate, completed") << "Calc" << "n" << true;
+    QTest::newRow("Erase, only calculated") << "Erase" << "y" << true;
+    // Another record, or an empty one, in the text's place: no mark.
+    QTest::newRow("Next") << "Next" << "n" << false;
+    QTest::newRow("New") << "New" << "nnn" << false;
+    QTest::newRow("Erase, everything") << "Erase" << "n" << false;
+}
+
+void TestRecordCommands::typedValuesKeepTheirMarkWhileShown()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, answers);
+    QFETCH(bool, kept);
+
+    Db d;
+    d.add_master("Na+", 'P', {}, -261880.0);
+    d.add_master("K+", 'P', {}, -282460.0);
+    CommandSeam seam;
+    MasterEditor me(d.db.masters);
+    MasterView& view = me.view;
+    RecordCommands& cmd = me.cmd;
+    seam.picks.push_back(0);
+    cmd.Show();
+    view.type([&](master_rec& r) {
+        r.value(K_GF) = real_data_rec(1, -2.5);
+        if (command == "Calc refused")
+            r.value(K_CHARGE) = real_data_rec();
+    });
+    for (QChar a : answers)
+        seam.answers.push_back(a == QLatin1Char('y'));
+
+    if (command == "Show")
+        cmd.Show(); // no pick queued: cancelled
+    else if (command == "Next")
+        cmd.Next();
+    else if (command == "New")
+        cmd.New();
+    else if (command == "Erase")
+        cmd.Erase();
+    else
+        cmd.Calc();
+
+    QCOMPARE(view.modified, kept);
+    QCOMPARE(view.buffer.value(K_GF).status == 1 && view.buffer.value(K_GF).value == -2.5, kept);
+    QCOMPARE(d.stored_master(0).value(K_GF).value, -261880.0);
 }
 
 // ---- units of the edit record -------------------------------------------------
