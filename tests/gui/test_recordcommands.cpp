@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -153,6 +154,25 @@ struct ElementEditor : Editor<ElementKind, TElement>
     }
 };
 
+// Na+ (GF -261.88 kJ) and a second master in a master editor that shows
+// Na+, picked with Show.
+struct NaShown
+{
+    Db d;
+    CommandSeam seam;
+    MasterEditor me{d.db.masters};
+    MasterView& view = me.view;
+    RecordCommands& cmd = me.cmd;
+
+    NaShown(const char* second, char ps, std::vector<const char*> terms, double gf)
+    {
+        d.add_master("Na+", 'P', {}, -261880.0);
+        d.add_master(second, ps, terms, gf);
+        seam.picks.push_back(0);
+        cmd.Show();
+    }
+};
+
 bool user_units(int edit_units)
 {
     return edit_units == TMaster::units_code(global_units);
@@ -269,37 +289,27 @@ void TestRecordCommands::typedValuesKeepTheirMarkWhileShown()
     QFETCH(QString, answers);
     QFETCH(bool, kept);
 
-    Db d;
-    d.add_master("Na+", 'P', {}, -261880.0);
-    d.add_master("K+", 'P', {}, -282460.0);
-    CommandSeam seam;
-    MasterEditor me(d.db.masters);
-    MasterView& view = me.view;
-    RecordCommands& cmd = me.cmd;
-    seam.picks.push_back(0);
-    cmd.Show();
+    NaShown na("K+", 'P', {}, -282460.0);
+    MasterView& view = na.view;
+    RecordCommands& cmd = na.cmd;
     view.type([&](master_rec& r) {
         r.value(K_GF) = real_data_rec(1, -2.5);
         if (command == "Calc refused")
             r.value(K_CHARGE) = real_data_rec();
     });
     for (QChar a : answers)
-        seam.answers.push_back(a == QLatin1Char('y'));
+        na.seam.answers.push_back(a == QLatin1Char('y'));
 
-    if (command == "Show")
-        cmd.Show(); // no pick queued: cancelled
-    else if (command == "Next")
-        cmd.Next();
-    else if (command == "New")
-        cmd.New();
-    else if (command == "Erase")
-        cmd.Erase();
-    else
-        cmd.Calc();
+    // Show has no pick queued: cancelled.
+    const std::map<QString, void (RecordCommands::*)()> commands = {
+        {"Show", &RecordCommands::Show}, {"Next", &RecordCommands::Next},
+        {"New", &RecordCommands::New},   {"Erase", &RecordCommands::Erase},
+        {"Calc", &RecordCommands::Calc}, {"Calc refused", &RecordCommands::Calc}};
+    (cmd.*commands.at(command))();
 
     QCOMPARE(view.modified, kept);
     QCOMPARE(view.buffer.value(K_GF).status == 1 && view.buffer.value(K_GF).value == -2.5, kept);
-    QCOMPARE(d.stored_master(0).value(K_GF).value, -261880.0);
+    QCOMPARE(na.d.stored_master(0).value(K_GF).value, -261880.0);
 }
 
 // ---- units of the edit record -------------------------------------------------
@@ -315,16 +325,11 @@ void TestRecordCommands::editRecordIsInTheUsersUnitsAfterEveryCommand_data()
 void TestRecordCommands::editRecordIsInTheUsersUnitsAfterEveryCommand()
 {
     QFETCH(QString, command);
-    Db d;
-    d.add_master("Na+", 'P', {}, -261880.0);
-    d.add_master("NaOH", 'S', {"Na+"});
-    CommandSeam seam;
-    MasterEditor me(d.db.masters);
-    MasterView& view = me.view;
-    RecordCommands& cmd = me.cmd;
-
-    seam.picks.push_back(0);
-    cmd.Show();
+    NaShown na("NaOH", 'S', {"Na+"}, -1000.0);
+    Db& d = na.d;
+    CommandSeam& seam = na.seam;
+    MasterView& view = na.view;
+    RecordCommands& cmd = na.cmd;
     QCOMPARE(view.buffer.value(K_GF).value, -261.88);
 
     if (command == "Calc stopped by the check")

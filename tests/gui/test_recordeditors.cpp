@@ -267,6 +267,16 @@ private:
         return editor(which)->IsModified()
                && value_text(editor(which), TYPED[which].id) == QLatin1String(TYPED[which].text);
     }
+    // The main window's command that opens the editor.
+    void edit_from_main(int which)
+    {
+        if (which == 0)
+            main->CmEditMst();
+        else if (which == 1)
+            main->CmEditElm();
+        else
+            main->CmEditPMG();
+    }
     // The three editors, opened from the main window on their first record.
     void open_editors()
     {
@@ -947,12 +957,7 @@ void TestRecordEditors::reopeningFromTheMainWindowAsksFirst()
     else
         seam->picks.push_back(pick);
 
-    if (which == 0)
-        main->CmEditMst();
-    else if (which == 1)
-        main->CmEditElm();
-    else
-        main->CmEditPMG();
+    edit_from_main(which);
 
     QCOMPARE(seam->texts("ask"), std::vector<std::string>{SAVE_QUESTION});
     QCOMPARE(seam->of_kind("ask")[0].caption, std::string("Question"));
@@ -1018,12 +1023,7 @@ void TestRecordEditors::declinedSaveKeepsTheMarkWhileTheTextIsShown()
         seam->answers.push_back(a);
 
     if (command == "main window") {
-        if (which == 0)
-            main->CmEditMst();
-        else if (which == 1)
-            main->CmEditElm();
-        else
-            main->CmEditPMG();
+        edit_from_main(which);
     } else if (command == "Show") {
         tool(e, "show");
     } else if (command == "Units") {
