@@ -10,6 +10,7 @@
 #include "dialogs.h"
 #include "helpwin.h"
 #include "maindialog.h"
+#include "output/formatdialog.h"
 #include "recordeditor.h"
 #include "resources.h"
 #include "terror.h"
@@ -147,6 +148,9 @@ void TVeldrix::UpdateInfo()
     // The database manager shows counts too, open or hidden.
     if (database.manager)
         database.manager->UpdateInfo();
+    // The output window names the database its commands work on.
+    if (FormatDialog* output = findChild<FormatDialog*>(QString(), Qt::FindDirectChildrenOnly))
+        output->SetCaption();
 }
 
 const char* TVeldrix::GetTitle()

@@ -25,7 +25,7 @@ public:
     ~TVeldrix() override;
 
     // The counts and the database name in the panel and the database
-    // manager.
+    // manager; the database name in the output window's caption.
     void UpdateInfo();
     // Every open record editor shows its (emptied) edit record again.
     void RefreshDialogs();

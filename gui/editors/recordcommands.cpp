@@ -44,11 +44,11 @@ bool RecordCommands::AskSaveChanges()
 {
     if (!view.is_modified())
         return true;
+    // Not saved, the typed values keep their mark for as long as the window
+    // shows them: only a record shown in their place clears it.
     if (!ask_yes_no(view.widget(), gstring("Question"),
-                    gstring("Data record has been changed!\n Save changes?"))) {
-        view.set_modified(false);
+                    gstring("Data record has been changed!\n Save changes?")))
         return true;
-    }
     bool saved = false;
     try {
         saved = Save();
@@ -214,11 +214,20 @@ void RecordCommands::ShowDeletion()
     view.update_info();
 }
 
+void RecordCommands::ShowKeepingMark(int index, bool unsaved)
+{
+    view.show_record(index);
+    if (unsaved)
+        view.set_modified(true);
+}
+
 void RecordCommands::Calc()
 {
     UserUnitsAtEnd units;
     if (!AskSaveChanges())
         return;
+    // Declined, the typed values are completed and shown, still not saved.
+    const bool unsaved = view.is_modified();
     view.store_record();
     kind.to_internal();
     const gstring name = kind.edit_name();
@@ -228,7 +237,7 @@ void RecordCommands::Calc()
         return; // the check has told the user; the window keeps its values
     kind.complete();
     kind.from_internal();
-    view.show_record(index);
+    ShowKeepingMark(index, unsaved);
     kind.report_calc(view.widget(), name, view.shown_kind());
 }
 
@@ -257,11 +266,37 @@ void RecordCommands::Check()
 void RecordCommands::Erase()
 {
     UserUnitsAtEnd units;
+    const bool unsaved = view.is_modified();
     view.store_record();
     kind.to_internal();
     const bool calculated_only =
         ask_yes_no(view.widget(), gstring("ERASE command"), gstring("Clear only calculated data?"));
     kind.clear(calculated_only);
     kind.from_internal();
-    view.show_record(kind.current());
+    // Clearing only calculated values leaves the typed ones on show.
+    ShowKeepingMark(kind.current(), unsaved && calculated_only);
+}
+
+bool RecordCommands::AskSaveBeforeClosing()
+{
+    if (!AskSaveChanges())
+        return false;
+    if (view.is_modified())
+        ShowStored();
+    return true;
+}
+
+void RecordCommands::ShowStored()
+{
+    UserUnitsAtEnd units;
+    const int index = view.shown_number();
+    if (index >= 0 && index < kind.count()) {
+        kind.get(index);
+        kind.from_internal();
+        view.show_record(index);
+    } else {
+        // A new record: nothing of it is stored.
+        kind.clear(false);
+        view.show_record(-1);
+    }
 }

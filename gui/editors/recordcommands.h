@@ -34,6 +34,8 @@ public:
     virtual void store_record() = 0;
     // The record kind the window shows (0 to 5).
     virtual int shown_kind() const = 0;
+    // The record number the window shows (-1 a new record).
+    virtual int shown_number() const = 0;
     virtual bool is_modified() const = 0;
     virtual void set_modified(bool modified) = 0;
     // The parent of every box and picker of a command.
@@ -105,8 +107,15 @@ public:
     // The ask-to-save step: true when the command that asked may go on.
     // Answered yes and the save did not happen (refused by the check, or an
     // error, both shown), it is false and the window keeps its values and
-    // its changed flag.
+    // its changed flag. Answered no, the window keeps its values and its
+    // changed flag too, until a record is shown in their place; so a command
+    // that then shows nothing (a cancelled pick, an error) leaves them
+    // marked, and the next command or a close asks again.
     bool AskSaveChanges();
+    // The same step before the window closes: answered no, the typed values
+    // go, and the window shows the record as stored (an empty one for a new
+    // record), so that it does not come back with them unmarked.
+    bool AskSaveBeforeClosing();
 
     // The commands; each throws TError for the caller to show.
     void Show();
@@ -133,6 +142,11 @@ private:
     // After a deletion: the editors it emptied show their edit records
     // again, and the counts follow.
     void ShowDeletion();
+    // Shows the edit record under index; values typed and not saved
+    // (unsaved) that it still holds keep their changed mark.
+    void ShowKeepingMark(int index, bool unsaved);
+    // Shows the record of the number on show as its file stores it.
+    void ShowStored();
 };
 
 // The warning of a save that the check refused.

@@ -64,6 +64,11 @@ int RecordEditor::shown_kind() const
     return window->GetKind();
 }
 
+int RecordEditor::shown_number() const
+{
+    return window->Number();
+}
+
 void RecordEditor::update_info()
 {
     if (main_window)
@@ -84,7 +89,8 @@ bool RecordEditor::ask_save_others()
 void RecordEditor::closeEvent(QCloseEvent* event)
 {
     bool go_on = true;
-    RunCommand([&] { go_on = AskSaveChanges(); });
+    if (!RunCommand([&] { go_on = commands.AskSaveBeforeClosing(); }))
+        go_on = false;
     if (!go_on) {
         event->ignore();
         return;

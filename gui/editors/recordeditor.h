@@ -30,7 +30,8 @@ public:
     virtual void ShowRecord(int index) = 0;
     void RefreshRecord() override { ShowRecord(-2); }
     // The ask-to-save step: true when the caller may go on (answered no,
-    // or saved); false when a save the user asked for did not happen.
+    // the typed values staying on show with their changed mark, or saved);
+    // false when a save the user asked for did not happen.
     bool AskSaveChanges() { return commands.AskSaveChanges(); }
     void SetModified(bool modified);
     bool IsModified() const;
@@ -67,14 +68,16 @@ protected:
     // record.
     virtual void StoreRecord() = 0;
 
-    // Asks to save, then hides the window; stays open when a save the user
-    // asked for did not happen.
+    // Asks to save, then hides the window; answered no, it shows the record
+    // as stored first. Stays open when a save the user asked for did not
+    // happen.
     void closeEvent(QCloseEvent* event) override;
 
     // ---- RecordView ----
     void show_record(int index) override { ShowRecord(index); }
     void store_record() override { StoreRecord(); }
     int shown_kind() const override;
+    int shown_number() const override;
     bool is_modified() const override { return IsModified(); }
     void set_modified(bool modified) override { SetModified(modified); }
     QWidget* widget() override { return this; }

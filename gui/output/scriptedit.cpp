@@ -83,13 +83,13 @@ ScriptEdit::Written ScriptEdit::WriteScript()
 
 bool ScriptEdit::Write()
 {
-    Written written = NOT_REPLACED;
-    return run_command(this, [&] { written = WriteScript(); }) && written != NOT_REPLACED;
+    // A script that was not written, named or not, stays in the editor.
+    Written written = NOT_NAMED;
+    return run_command(this, [&] { written = WriteScript(); }) && written == WRITTEN;
 }
 
 void ScriptEdit::RunScript()
 {
-    // A script that was not written stays in the editor and is not run.
     if (Write())
         accept();
 }

@@ -64,7 +64,9 @@ private:
     // The text as loaded, to tell a changed script.
     QString loaded;
 
-    // Runs WriteScript for Save or Run; true when the editor may close.
+    // Runs WriteScript for Save or Run; true when the script was written
+    // and the editor may close. Otherwise (no name given, an existing file
+    // kept, an error shown) the editor stays open with the text.
     bool Write();
 };
 

@@ -385,6 +385,7 @@ private Q_SLOTS:
     void scriptLinesLoadWhole();
     void scriptFileErrorsAreReported();
     void newScriptNeverReplacesAFileUnasked();
+    void cancelledScriptNameKeepsTheEditorOpen();
     void escapeAsksBeforeDroppingAChangedScript();
     void scriptUnitsReachTheOpenEditors();
     void writeBackup();
@@ -990,11 +991,12 @@ void TestOutputWindow::scriptNewSaveOpenRun()
     QCOMPARE(label_text(panel(), "Label_21"), QStringLiteral("100"));
     QCOMPARE(seam->boxes(), Strings({spath("run.scr") + "|script was executed successfully."}));
 
-    // New, Run with the name prompt cancelled: accepted, nothing written or run.
+    // New, Run with the name prompt cancelled: the editor stays open with
+    // the text; cancelled then, nothing is written or run.
     seam->clear();
     answer_script_editor("LINELEN 200", "PushButton_2", &seen);
     window->CmNewScript();
-    QVERIFY(!seen.open_after);
+    QVERIFY(seen.open_after);
     QCOMPARE(st.get_line_len(), 100);
     QCOMPARE(seam->boxes(), Strings());
     // Cancel: nothing written, nothing run.
@@ -1179,6 +1181,42 @@ void TestOutputWindow::newScriptNeverReplacesAFileUnasked()
     QCOMPARE(read_all(QString::fromStdString(mst)), stored);
     QCOMPARE(seam->boxes(), Strings({mst + "|This is a file of the open database: choose another file; "
                                            "nothing was written"}));
+}
+
+void TestOutputWindow::cancelledScriptNameKeepsTheEditorOpen()
+{
+    // Save or Run on a new script with the name prompt cancelled: the
+    // editor stays open with the text typed and still asks for a name; the
+    // next press, named, writes it (and Run runs it).
+    struct Case
+    {
+        const char* button;
+        const char* file;
+        int offset; // after the editor closed
+    } cases[] = {{"PushButton_1", "named-on-save.scr", 0}, {"PushButton_2", "named-on-run.scr", 6}};
+    for (const Case& c : cases) {
+        seam->clear();
+        QStringList after;
+        on_dialog<ScriptEdit>([&](ScriptEdit* d) {
+            QPlainTextEdit* text = child<QPlainTextEdit>(d, "MultiLineEdit_1");
+            text->setPlainText("OFFSET 6");
+            press(d, c.button);
+            after << QString::fromLatin1(d->isVisible() ? "open " : "closed ") + text->toPlainText()
+                         + " | " + label_text(d, "Label_3");
+            if (!d->isVisible())
+                return;
+            seam->files.push_back(spath(c.file));
+            press(d, c.button);
+            after << QString::fromLatin1(d->isVisible() ? "open" : "closed");
+            if (d->isVisible())
+                press(d, "PushButton_3");
+        });
+        window->CmNewScript();
+        QCOMPARE(after, QStringList({"open OFFSET 6 | new file", "closed"}));
+        QCOMPARE(seam->prompts("save"), Strings(2, "Please, insert new script file name"));
+        QCOMPARE(read_all(path(c.file)), std::string("OFFSET 6"));
+        QCOMPARE(state().get_offset(), c.offset);
+    }
 }
 
 void TestOutputWindow::escapeAsksBeforeDroppingAChangedScript()

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,7 @@ public:
         file.mark_edit_user_units();
     }
     int shown_kind() const override { return kind; }
+    int shown_number() const override { return number; }
     bool is_modified() const override { return modified; }
     void set_modified(bool m) override { modified = m; }
     QWidget* widget() override { return nullptr; }
@@ -152,6 +154,25 @@ struct ElementEditor : Editor<ElementKind, TElement>
     }
 };
 
+// Na+ (GF -261.88 kJ) and a second master in a master editor that shows
+// Na+, picked with Show.
+struct NaShown
+{
+    Db d;
+    CommandSeam seam;
+    MasterEditor me{d.db.masters};
+    MasterView& view = me.view;
+    RecordCommands& cmd = me.cmd;
+
+    NaShown(const char* second, char ps, std::vector<const char*> terms, double gf)
+    {
+        d.add_master("Na+", 'P', {}, -261880.0);
+        d.add_master(second, ps, terms, gf);
+        seam.picks.push_back(0);
+        cmd.Show();
+    }
+};
+
 bool user_units(int edit_units)
 {
     return edit_units == TMaster::units_code(global_units);
@@ -166,6 +187,8 @@ class TestRecordCommands : public QObject
 private Q_SLOTS:
     void askSaveGoesOnOnlyWhenNothingIsLost_data();
     void askSaveGoesOnOnlyWhenNothingIsLost();
+    void typedValuesKeepTheirMarkWhileShown_data();
+    void typedValuesKeepTheirMarkWhileShown();
     void editRecordIsInTheUsersUnitsAfterEveryCommand_data();
     void editRecordIsInTheUsersUnitsAfterEveryCommand();
     void opvAndChargeFollowTheKindShown();
@@ -242,6 +265,53 @@ void TestRecordCommands::askSaveGoesOnOnlyWhenNothingIsLost()
              std::string("Data record has been changed!\n Save changes?"));
 }
 
+void TestRecordCommands::typedValuesKeepTheirMarkWhileShown_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("answers"); // y/n, in the order asked
+    QTest::addColumn<bool>("kept");       // the typed GF still shown, marked as changed
+
+    // Save declined (or not asked), and the window still shows the text
+    // typed: the mark stays, so the next command or a close asks again.
+    QTest::newRow("Show, pick cancelled") << "Show" << "n" << true;
+    QTest::newRow("Calculate, refused by the check") << "Calc refused" << "n" << true;
+    QTest::newRow("Calculate, completed") << "Calc" << "n" << true;
+    QTest::newRow("Erase, only calculated") << "Erase" << "y" << true;
+    // Another record, or an empty one, in the text's place: no mark.
+    QTest::newRow("Next") << "Next" << "n" << false;
+    QTest::newRow("New") << "New" << "nnn" << false;
+    QTest::newRow("Erase, everything") << "Erase" << "n" << false;
+}
+
+void TestRecordCommands::typedValuesKeepTheirMarkWhileShown()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, answers);
+    QFETCH(bool, kept);
+
+    NaShown na("K+", 'P', {}, -282460.0);
+    MasterView& view = na.view;
+    RecordCommands& cmd = na.cmd;
+    view.type([&](master_rec& r) {
+        r.value(K_GF) = real_data_rec(1, -2.5);
+        if (command == "Calc refused")
+            r.value(K_CHARGE) = real_data_rec();
+    });
+    for (QChar a : answers)
+        na.seam.answers.push_back(a == QLatin1Char('y'));
+
+    // Show has no pick queued: cancelled.
+    const std::map<QString, void (RecordCommands::*)()> commands = {
+        {"Show", &RecordCommands::Show}, {"Next", &RecordCommands::Next},
+        {"New", &RecordCommands::New},   {"Erase", &RecordCommands::Erase},
+        {"Calc", &RecordCommands::Calc}, {"Calc refused", &RecordCommands::Calc}};
+    (cmd.*commands.at(command))();
+
+    QCOMPARE(view.modified, kept);
+    QCOMPARE(view.buffer.value(K_GF).status == 1 && view.buffer.value(K_GF).value == -2.5, kept);
+    QCOMPARE(na.d.stored_master(0).value(K_GF).value, -261880.0);
+}
+
 // ---- units of the edit record -------------------------------------------------
 
 void TestRecordCommands::editRecordIsInTheUsersUnitsAfterEveryCommand_data()
@@ -255,16 +325,11 @@ void TestRecordCommands::editRecordIsInTheUsersUnitsAfterEveryCommand_data()
 void TestRecordCommands::editRecordIsInTheUsersUnitsAfterEveryCommand()
 {
     QFETCH(QString, command);
-    Db d;
-    d.add_master("Na+", 'P', {}, -261880.0);
-    d.add_master("NaOH", 'S', {"Na+"});
-    CommandSeam seam;
-    MasterEditor me(d.db.masters);
-    MasterView& view = me.view;
-    RecordCommands& cmd = me.cmd;
-
-    seam.picks.push_back(0);
-    cmd.Show();
+    NaShown na("NaOH", 'S', {"Na+"}, -1000.0);
+    Db& d = na.d;
+    CommandSeam& seam = na.seam;
+    MasterView& view = na.view;
+    RecordCommands& cmd = na.cmd;
     QCOMPARE(view.buffer.value(K_GF).value, -261.88);
 
     if (command == "Calc stopped by the check")

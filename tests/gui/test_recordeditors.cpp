@@ -34,6 +34,7 @@
 #include "gui_test_util.h"
 #include "helpwin.h"
 #include "mstdialog.h"
+#include "output/formatdialog.h"
 #include "pmgdialog.h"
 #include "recordeditor.h"
 #include "units.h"
@@ -98,6 +99,10 @@ public:
     void show_dbase_dialog(DBaseDialog*& dialog, TDataBase* base, QWidget* parent) override
     {
         show_database_manager(dialog, base, parent);
+    }
+    void show_format_dialog(FormatDialog*& dialog, TFormatState* state, QWidget* parent) override
+    {
+        show_output_window(dialog, state, parent);
     }
 
     std::vector<std::string> texts(const std::string& kind) const
@@ -262,6 +267,16 @@ private:
         return editor(which)->IsModified()
                && value_text(editor(which), TYPED[which].id) == QLatin1String(TYPED[which].text);
     }
+    // The main window's command that opens the editor.
+    void edit_from_main(int which)
+    {
+        if (which == 0)
+            main->CmEditMst();
+        else if (which == 1)
+            main->CmEditElm();
+        else
+            main->CmEditPMG();
+    }
     // The three editors, opened from the main window on their first record.
     void open_editors()
     {
@@ -296,6 +311,8 @@ private Q_SLOTS:
     void deleteListAsksOnlyBeforeItDeletes();
     void reopeningFromTheMainWindowAsksFirst_data();
     void reopeningFromTheMainWindowAsksFirst();
+    void declinedSaveKeepsTheMarkWhileTheTextIsShown_data();
+    void declinedSaveKeepsTheMarkWhileTheTextIsShown();
     void captionsFollowTheOpenDatabase();
     void managerCountsFollowTheEditors();
     void unitsKeepEveryEditorInItsUnits();
@@ -718,13 +735,23 @@ void TestRecordEditors::closingAsksToSaveAndStaysOpenWhenTheSaveFails()
     QCOMPARE(seam->of_kind("ask")[0].text,
              std::string("Data record has been changed!\n Save changes?"));
 
-    // Answered no: the edits are dropped, the window hides.
+    // Answered no: the edits are dropped, the window hides. Opened again
+    // with the pick cancelled it shows the record as stored, asking nothing.
     seam->answers = {false};
     e->CloseWin();
     QVERIFY(!e->isVisible());
     QVERIFY(!e->IsModified());
     db().masters.get_mst_record(0);
     QCOMPARE(db().masters.edit_rec.value(K_GF).value, -552800.0);
+    seam->calls.clear();
+    seam->picks.push_back(-1);
+    main->CmEditMst();
+    QVERIFY(e->isVisible());
+    QVERIFY(seam->of_kind("ask").empty());
+    QVERIFY(!e->IsModified());
+    QCOMPARE(e->Window()->NameEdit()->text(), QStringLiteral("Ca+2"));
+    QCOMPARE(value_text(e, K_GF), QStringLiteral("-552.8"));
+    QCOMPARE(value_text(e, K_CHARGE), QStringLiteral("2"));
 
     // Each editor keeps its own flag: an edit in the element editor does not
     // make the master editor ask.
@@ -930,12 +957,7 @@ void TestRecordEditors::reopeningFromTheMainWindowAsksFirst()
     else
         seam->picks.push_back(pick);
 
-    if (which == 0)
-        main->CmEditMst();
-    else if (which == 1)
-        main->CmEditElm();
-    else
-        main->CmEditPMG();
+    edit_from_main(which);
 
     QCOMPARE(seam->texts("ask"), std::vector<std::string>{SAVE_QUESTION});
     QCOMPARE(seam->of_kind("ask")[0].caption, std::string("Question"));
@@ -949,16 +971,94 @@ void TestRecordEditors::reopeningFromTheMainWindowAsksFirst()
         return;
     }
     QCOMPARE(picks, size_t(1));
-    QVERIFY(!e->IsModified());
-    // A cancelled pick leaves the window as it was, typed text included.
+    // A cancelled pick leaves the window as it was, typed text included;
+    // text not saved keeps its changed mark.
+    QCOMPARE(e->IsModified(), pick < 0 && !saved);
     if (pick < 0)
         QCOMPARE(value_text(e, TYPED[which].id), QLatin1String(TYPED[which].text));
+}
+
+void TestRecordEditors::declinedSaveKeepsTheMarkWhileTheTextIsShown_data()
+{
+    QTest::addColumn<int>("which");        // the editor with the typed edit
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("answers");  // y/n, in the order asked
+    QTest::addColumn<bool>("otherRefused"); // the product editor holds a refused edit
+
+    // Every way a command asks to save, is answered no, and then leaves the
+    // typed text on show.
+    const char* editors[3] = {"master", "element", "product"};
+    for (int k = 0; k < 3; ++k) {
+        const QString e = QLatin1String(editors[k]);
+        QTest::newRow(qPrintable(e + ", main window, pick cancelled"))
+            << k << "main window" << "n" << false;
+        QTest::newRow(qPrintable(e + ", Show, pick cancelled")) << k << "Show" << "n" << false;
+        QTest::newRow(qPrintable(e + ", Units cancelled")) << k << "Units" << "n" << false;
+        QTest::newRow(qPrintable(e + ", New Database not overwritten"))
+            << k << "New Database" << "nn" << false;
+    }
+    // A master deletion that another editor's refused save stops.
+    QTest::newRow("element, master Delete stopped")
+        << 1 << "master Delete" << "yny" << true;
+    QTest::newRow("master, master Delete List stopped")
+        << 0 << "master Delete List" << "yny" << true;
+}
+
+void TestRecordEditors::declinedSaveKeepsTheMarkWhileTheTextIsShown()
+{
+    QFETCH(int, which);
+    QFETCH(QString, command);
+    QFETCH(QString, answers);
+    QFETCH(bool, otherRefused);
+
+    const QString name = "declined" + QString::number(qHash(QLatin1String(QTest::currentDataTag())));
+    fresh(qPrintable(name));
+    open_editors();
+    main->database_command();
+    RecordEditor* e = editor(which);
+    type_value(e, TYPED[which].id, TYPED[which].text);
+    if (otherRefused)
+        type_value(pmg(), K_CHARGE, "---");
+    for (bool a : answers_of(answers))
+        seam->answers.push_back(a);
+
+    if (command == "main window") {
+        edit_from_main(which);
+    } else if (command == "Show") {
+        tool(e, "show");
+    } else if (command == "Units") {
+        trigger(e, "Record &List", "&Units");
+    } else if (command == "New Database") {
+        seam->files = {dir.filePath(name).toStdString()};
+        db().manager->CmNewDatabase();
+    } else if (command == "master Delete") {
+        trigger(mst(), "&Record", "&Delete");
+    } else {
+        seam->many_picks.push_back({2});
+        trigger(mst(), "Record &List", "&Delete List");
+    }
+
+    const std::vector<std::string> asks = seam->texts("ask");
+    QCOMPARE(int(std::count(asks.begin(), asks.end(), std::string(SAVE_QUESTION))),
+             1 + (otherRefused ? 1 : 0));
+    QCOMPARE(stored_typed(which), TYPED[which].stored);
+    QCOMPARE(db().masters.record_count(), 3);
+    QVERIFY(keeps_edit(which));
+    // So closing the editor asks again before the text goes.
+    seam->calls.clear();
+    seam->answers = {false};
+    trigger(e, "&Record", "C&lose");
+    QCOMPARE(seam->texts("ask"), std::vector<std::string>{SAVE_QUESTION});
+    QVERIFY(!e->isVisible());
 }
 
 void TestRecordEditors::captionsFollowTheOpenDatabase()
 {
     fresh("firstbase");
     open_editors();
+    main->out_command();
+    FormatDialog* output = main->findChild<FormatDialog*>();
+    QVERIFY(output);
     main->database_command();
     DBaseDialog* manager = db().manager;
     struct Case
@@ -966,7 +1066,9 @@ void TestRecordEditors::captionsFollowTheOpenDatabase()
         bool create;
         const char* file;
         const char* name;
-    } cases[] = {{true, "secondbase", "secondbase"}, {false, "firstbase.mst", "firstbase"}};
+    } cases[] = {{true, "secondbase", "secondbase"},
+                 {false, "firstbase.mst", "firstbase"},
+                 {false, "secondbase.mst", "secondbase"}};
     for (const Case& c : cases) {
         seam->files = {dir.filePath(QLatin1String(c.file)).toStdString()};
         if (c.create)
@@ -979,6 +1081,7 @@ void TestRecordEditors::captionsFollowTheOpenDatabase()
         QCOMPARE(elm()->windowTitle(), "VELDRIX: Elements in DataBase " + name);
         QCOMPARE(pmg()->windowTitle(),
                  "VELDRIX: Product (Aqueous/Surface) Species in DataBase " + name);
+        QCOMPARE(output->windowTitle(), "VELDRIX: Formatted Output Controls " + name);
     }
 }
 
