@@ -363,11 +363,16 @@ void read_name(record_reader& rd, char* name)
     rd.next();
 }
 
-// A one-letter flag, in either case: the first letter of its word.
-char read_flag(record_reader& rd)
+// The flag after its keyword (code): the first letter of the next word, in
+// either case, which must be first or second; any other refuses the record,
+// since a backup written of it would not carry the flag back.
+char read_flag(record_reader& rd, int code, char first, char second)
 {
     rd.next();
-    char flag = ascii_upper(rd.word[0]);
+    const char flag = ascii_upper(rd.word[0]);
+    if (flag != first && flag != second)
+        rd.fault(c_format("%s '%s' is neither %c nor %c", keyword_table[code], rd.word.CStr(),
+                          first, second));
     rd.next();
     return flag;
 }
@@ -393,7 +398,7 @@ void read_texts_and_end(record_reader& rd, record_texts& r)
 void read_species_rest(record_reader& rd, species_rec& r, gstring& missing)
 {
     if (rd.code == K_HKF_FLAG)
-        r.HKF_FLAG = read_flag(rd);
+        r.HKF_FLAG = read_flag(rd, K_HKF_FLAG, 'Y', 'N');
     if (rd.code == K_COMPOSITION) {
         rd.next();
         // a formula cut short would lose its water and formula weight
@@ -600,14 +605,9 @@ int read_mst_text(TMaster& file, std::istream& in, QWidget* parent, backup_resul
     record_reader rd(in);
     gstring missing;
     bool whole = read_record_or_skip(rd, result, K_MASTER, r.NAME, [&] {
-        if (rd.code == K_PS_FLAG) {
-            rd.next();
-            // its first letter, in either case: a master is primary or secondary
-            r.PS_FLAG = ascii_upper(rd.word[0]);
-            if (r.PS_FLAG != 'P' && r.PS_FLAG != 'S')
-                rd.fault(c_format("PS_FLAG '%s' is neither P nor S", rd.word.CStr()));
-            rd.next();
-        }
+        // a master is primary or secondary
+        if (rd.code == K_PS_FLAG)
+            r.PS_FLAG = read_flag(rd, K_PS_FLAG, 'P', 'S');
         read_species_rest(rd, r, missing);
     });
     if (!whole)

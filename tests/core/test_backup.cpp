@@ -1216,7 +1216,8 @@ TEST_F(Backup, RecordsThatCannotBeReadAreSkippedToTheirEnd)
 
 // Words no record can hold as read: a value that overflows where it is
 // stored or whose written form would not read back, a NUL byte, a number
-// word that is no plain decimal number, a PS_FLAG that is neither P nor S,
+// word that is no plain decimal number, a PS_FLAG that is neither P nor S
+// or an HKF_FLAG that is neither Y nor N (by the first letter of its word),
 // and a record whose ENDDATA is missing. Each record is skipped with its
 // reason, or stored when its words are sound, and the record after it is
 // read in every case.
@@ -1276,6 +1277,18 @@ TEST_F(Backup, HostileWordsSkipTheirRecordWithAReason)
         { "MASTER Flag1 PS_FLAG Xyz CHARGE 1 ENDDATA", K_MASTER, "Flag1",
           "PS_FLAG 'Xyz' is neither P nor S" },
         { "MASTER Flag2 PS_FLAG p CHARGE 1 ENDDATA", K_MASTER, "Flag2", "" },
+        // an HKF_FLAG that is neither Y nor N, in masters and the others
+        { "MASTER Hkf1 HKF_FLAG X CHARGE 1 ENDDATA", K_MASTER, "Hkf1",
+          "HKF_FLAG 'X' is neither Y nor N" },
+        { "MASTER Hkf2 PS_FLAG S HKF_FLAG Primary CHARGE 0 STOICH 1 H+ ENDST ENDDATA", K_MASTER,
+          "Hkf2", "HKF_FLAG 'Primary' is neither Y nor N" },
+        { "PRODUCT Hkf3 HKF_FLAG 1 CHARGE 0 LGK25 1 STOICH 1 H+ ENDST ENDDATA", K_PRODUCT, "Hkf3",
+          "HKF_FLAG '1' is neither Y nor N" },
+        { "MINERAL Hkf4 HKF_FLAG --- LGK25 1 STOICH 1 H+ ENDST ENDDATA", K_MINERAL, "Hkf4",
+          "HKF_FLAG '---' is neither Y nor N" },
+        { "GAS Hkf5 HKF_FLAG COMPOSITION H2 LGK25 1 STOICH 1 H+ ENDST ENDDATA", K_GAS, "Hkf5",
+          "HKF_FLAG 'COMPOSITION' is neither Y nor N" },
+        { "GAS Hkf6 HKF_FLAG no LGK25 1 STOICH 1 H+ ENDST ENDDATA", K_GAS, "Hkf6", "" },
         // a record keyword where a field keyword belongs ends the record
         // before it: that record is skipped and the next one read
         { "MASTER End1 CHARGE 1", K_MASTER, "End1", "ENDDATA missing before 'Master'", 1 },
@@ -1419,6 +1432,35 @@ TEST_F(Backup, ALineEndingWithAKeywordKeepsItsLineFeed)
     fresh_base();
     EXPECT_TRUE(read_backup(db, nullptr, path("backup.txt").c_str()).skipped.empty());
     expect_database_holds(before);
+}
+
+// A flag is the first letter of its word, in either case.
+TEST_F(Backup, FlagsAreTheFirstLetterOfTheirWord)
+{
+    const struct
+    {
+        const char* words; // after the name
+        char ps, hkf;
+    } cases[] = {
+        { "PS_FLAG Primary HKF_FLAG Yes CHARGE 0", 'P', 'Y' },
+        { "PS_FLAG p HKF_FLAG no CHARGE 0", 'P', 'N' },
+        { "PS_FLAG Sx HKF_FLAG y CHARGE 0 STOICH 1 H+ ENDST", 'S', 'Y' },
+        { "HKF_FLAG Nein CHARGE 0", 'P', 'N' },
+    };
+    new_master("H+", 'P', "H+", 1);
+    db.masters.add_mst_record();
+    std::string text;
+    for (const auto& c : cases)
+        text += "MASTER F" + std::to_string(&c - cases) + " " + c.words + " ENDDATA\n";
+    EXPECT_TRUE(read_text(text + "ENDDATA \n").skipped.empty());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.words);
+        const std::string name = "F" + std::to_string(&c - cases);
+        ASSERT_GE(db.masters.find_mst_record(name.c_str()), 0);
+        db.masters.get_mst_record(db.masters.find_mst_record(name.c_str()));
+        EXPECT_EQ(db.masters.edit_rec.PS_FLAG, c.ps);
+        EXPECT_EQ(db.masters.edit_rec.HKF_FLAG, c.hkf);
+    }
 }
 
 // ---- a large database ---------------------------------------------------------
