@@ -141,18 +141,20 @@ void put_stoich(std::ostream& out, const stoich_rec& st)
     out << '\n';
 }
 
-// The comment and reference blocks, trimmed in place first, then ENDDATA
-// and a blank line.
-void put_texts_and_end(std::ostream& out, record_texts& r)
+// The comment and reference blocks, each in the form a read gives back,
+// then ENDDATA and a blank line. A text of white space alone gets no block.
+void put_texts_and_end(std::ostream& out, const record_texts& r)
 {
     const int codes[2] = { K_COMMENT, K_REFERENCE };
-    char* texts[2] = { r.COMMENT, r.REFERENCE };
+    const char* texts[2] = { r.COMMENT, r.REFERENCE };
     for (int k = 0; k < 2; ++k) {
-        if (!texts[k])
+        const gstring body = backup_text_body(texts[k]);
+        if (body.Empty())
             continue;
-        trim_text_end(texts[k]);
         put_item(out, codes[k]);
-        out << '\n' << texts[k] << '\n';
+        out << '\n';
+        put_text(out, body);
+        out << '\n';
         put_item(out, K_ENDTXT);
         out << '\n';
     }
@@ -322,14 +324,22 @@ struct record_reader
     }
 
     // A comment or reference text after its keyword; what names the text.
-    // Its ENDTXT becomes the current word.
+    // Its ENDTXT becomes the current word. The text is kept as a read of
+    // the block written of it gives it back: its body, then the line end
+    // and indent before ENDTXT; white space alone is no text. So a backup
+    // written of what was read reads back as the same texts.
     gstring read_text(const char* what)
     {
         gstring text = read_text_block(in);
         code = K_ENDTXT;
         if (holds_nul(text))
             fault(c_format("the %s holds a NUL byte", what));
-        return text;
+        gstring kept = backup_text_body(text.CStr());
+        if (!kept.Empty()) {
+            kept += '\n';
+            kept += INDENT;
+        }
+        return kept;
     }
 
     // Past the record's ENDDATA, over any text block on the way. A word that

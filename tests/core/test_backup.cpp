@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -1461,6 +1462,85 @@ TEST_F(Backup, FlagsAreTheFirstLetterOfTheirWord)
         EXPECT_EQ(db.masters.edit_rec.PS_FLAG, c.ps);
         EXPECT_EQ(db.masters.edit_rec.HKF_FLAG, c.hkf);
     }
+}
+
+// A comment or reference is kept as a read of the backup written of it gives
+// it back, whatever its line ends and white space: the database read from
+// that backup holds the same texts, and writes the same backup again.
+TEST_F(Backup, TextsReadBackAsTheyWereStored)
+{
+    const struct
+    {
+        const char* what;
+        std::string block; // after the keyword COMMENT or REFERENCE, up to ENDTXT
+        const char* kept;  // the text stored; null: none
+    } read_cases[] = {
+        { "CR line ends", "\rline one\rline two\r     ENDTXT\r", "line one\rline two\n     " },
+        { "a lone CR at the end", "\nabc\r     ENDTXT\n", "abc\n     " },
+        { "CR LF line ends", "\r\nline one\r\nline two\r\n     ENDTXT\r\n",
+          "line one\nline two\n     " },
+        { "CRs before LF", "\nab\r\r\ncd\r\r\r\n     ENDTXT\n", "ab\ncd\n     " },
+        { "a CR inside", "\nab\rcd\n     ENDTXT\n", "ab\rcd\n     " },
+        { "a keyword before CR LF", "\nsee NAME\r\nnext\r\n ENDTXT\n", "see NAME\nnext\n     " },
+        { "on one line", " abc ENDTXT ", "abc\n     " },
+        { "trailing blanks and tabs", "\nabc \t \n\t\n\n ENDTXT\n", "abc\n     " },
+        { "a tab inside", "\na\tb\n     ENDTXT\n", "a\tb\n     " },
+        { "leading blanks and lines", "\n\n   indented\n     ENDTXT\n", "\n   indented\n     " },
+        { "leading CRs", "\r\r abc\r ENDTXT\r", "\r abc\n     " },
+        { "white space alone", "\n \t\r\n\r  ENDTXT\n", nullptr },
+        { "as written", "\nSodium metal\n  solid\n     ENDTXT\n", "Sodium metal\n  solid\n     " },
+    };
+    std::string text = "UNITS JOULES KILO\n";
+    int k = 0;
+    for (const auto& c : read_cases) {
+        text += "MASTER T" + std::to_string(k++) + " CHARGE 0 COMMENT" + c.block;
+        text += " REFERENCE" + c.block + " ENDDATA\n";
+    }
+    backup_result r = read_text(text + "ENDDATA \n");
+    EXPECT_TRUE(r.skipped.empty());
+
+    // and texts as an editor saves them
+    const char* const saved[] = { "typed\r", "one\r\ntwo", "blanks   \t\n\n", "   ", "\t",
+                                  "  lead\n\nlines", "x\r\r" };
+    for (const char* t : saved) {
+        master_rec& m = new_master(("E" + std::to_string(k++)).c_str(), 'P', "", 0);
+        m.set_text(true, t);
+        m.set_text(false, t);
+        db.masters.add_mst_record();
+    }
+
+    auto texts = [&] {
+        std::vector<std::string> out;
+        for (int i = 0; i < db.masters.record_count(); ++i) {
+            db.masters.get_mst_record(i);
+            const master_rec& m = db.masters.edit_rec;
+            out.push_back(field(m.NAME, NAME_LEN) + ": " + (m.COMMENT ? m.COMMENT : "(none)") +
+                          " | " + (m.REFERENCE ? m.REFERENCE : "(none)"));
+        }
+        return out;
+    };
+    const std::vector<std::string> first = texts();
+    for (size_t i = 0; i < std::size(read_cases); ++i) {
+        const char* kept = read_cases[i].kept;
+        const std::string k = kept ? kept : "(none)";
+        EXPECT_EQ(first[i], "T" + std::to_string(i) + ": " + k + " | " + k)
+            << read_cases[i].what;
+    }
+
+    write_backup(db, nullptr, path("backup.txt").c_str());
+    fresh_base();
+    EXPECT_TRUE(read_backup(db, nullptr, path("backup.txt").c_str()).skipped.empty());
+    const std::vector<std::string> second = texts();
+    // what was read from a backup comes back as it was
+    for (size_t i = 0; i < std::size(read_cases); ++i)
+        EXPECT_EQ(second[i], first[i]) << read_cases[i].what;
+    write_backup(db, nullptr, path("again.txt").c_str());
+    EXPECT_EQ(slurp(path("again.txt")), slurp(path("backup.txt")));
+
+    // and what a backup wrote once, it writes again
+    fresh_base();
+    EXPECT_TRUE(read_backup(db, nullptr, path("again.txt").c_str()).skipped.empty());
+    EXPECT_EQ(texts(), second);
 }
 
 // ---- a large database ---------------------------------------------------------
