@@ -8,9 +8,12 @@
 //   - the database reopens, every record reads back, and every name is
 //     found where a scan of the name list finds it;
 //   - the database can be written as a backup again, and that backup reads
-//     back into an empty database whole: no record skipped, none missing.
+//     back into an empty database whole: no record skipped, none missing;
+//     the records read back keep their flags, formulas, reactions and texts,
+//     and a backup written of them is the same text again.
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -62,9 +65,16 @@ public:
     }
 };
 
+// Without numbers, a value gives only its status: a number converted to the
+// units of a backup and back may change in its last bit.
+bool with_numbers = true;
+
 void put_value(std::ostringstream& s, const real_data_rec& v)
 {
-    s << v.status << ':' << c_format("%.17g", v.value).CStr() << ';';
+    s << v.status << ':';
+    if (with_numbers)
+        s << c_format("%.17g", v.value).CStr();
+    s << ';';
 }
 
 void put_texts(std::ostringstream& s, const record_texts& r)
@@ -81,9 +91,11 @@ void put_stoich(std::ostringstream& s, const stoich_rec& st)
     s << '}';
 }
 
-// Every record of the database as text, by file and name.
-std::map<std::string, std::string> snapshot(TDataBase& db)
+// Every record of the database as text, by file and name; numbers, that is
+// values, only when numbers is true.
+std::map<std::string, std::string> snapshot(TDataBase& db, bool numbers = true)
 {
+    with_numbers = numbers;
     std::map<std::string, std::string> out;
     for (int i = 0; i < db.elements.record_count(); ++i) {
         db.elements.get_elm_record(i);
@@ -140,13 +152,19 @@ void check_names(File& file)
     }
 }
 
-int record_count(TDataBase& db)
+std::string read_all(const std::string& path)
 {
-    return db.elements.record_count() + db.masters.record_count() + db.products.record_count();
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
 }
 
-// Every record that was stored reads back from the backup written of it.
-void require_reads_back(const std::string& backup, const std::string& base, int records)
+// Every record that was stored reads back from the backup written of it, as
+// stored (stored: the snapshot without numbers), and what was read back
+// writes the same backup again.
+void require_reads_back(const std::string& backup, const std::string& base,
+                        const std::map<std::string, std::string>& stored)
 {
     TDataBase db;
     require(db.create_database(nullptr, base.c_str()));
@@ -156,10 +174,17 @@ void require_reads_back(const std::string& backup, const std::string& base, int 
     } catch (const TError&) {
         std::abort();
     }
-    require(result.skipped.empty() && result.kept == 0);
-    require(record_count(db) == records);
-    db.close_database(nullptr);
     global_units.set_units(true, true);
+    require(result.skipped.empty() && result.kept == 0);
+    require(snapshot(db, false) == stored);
+    const std::string again = backup + ".again";
+    try {
+        write_backup(db, nullptr, again.c_str());
+    } catch (const TError&) {
+        std::abort();
+    }
+    require(read_all(again) == read_all(backup));
+    db.close_database(nullptr);
 }
 
 } // namespace
@@ -212,10 +237,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             written = true;
         } catch (const TError&) {
         }
-        const int records = record_count(db);
+        const std::map<std::string, std::string> stored = snapshot(db, false);
         db.close_database(nullptr);
         if (written)
-            require_reads_back(dir + "/written.txt", dir + "/again", records);
+            require_reads_back(dir + "/written.txt", dir + "/again", stored);
     }
     global_units.set_units(true, true);
     clean_dir(dir, "base.txt");
