@@ -65,14 +65,12 @@ public:
     }
 };
 
-// Without numbers, a value gives only its status: a number converted to the
-// units of a backup and back may change in its last bit.
-bool with_numbers = true;
-
-void put_value(std::ostringstream& s, const real_data_rec& v)
+// Without its number a value gives only its status: a number converted to
+// the units of a backup and back may change in its last bit.
+void put_value(std::ostringstream& s, const real_data_rec& v, bool number)
 {
     s << v.status << ':';
-    if (with_numbers)
+    if (number)
         s << c_format("%.17g", v.value).CStr();
     s << ';';
 }
@@ -91,11 +89,10 @@ void put_stoich(std::ostringstream& s, const stoich_rec& st)
     s << '}';
 }
 
-// Every record of the database as text, by file and name; numbers, that is
-// values, only when numbers is true.
+// Every record of the database as text, by file and name; the numbers of
+// its values only when numbers is true.
 std::map<std::string, std::string> snapshot(TDataBase& db, bool numbers = true)
 {
-    with_numbers = numbers;
     std::map<std::string, std::string> out;
     for (int i = 0; i < db.elements.record_count(); ++i) {
         db.elements.get_elm_record(i);
@@ -103,10 +100,10 @@ std::map<std::string, std::string> snapshot(TDataBase& db, bool numbers = true)
         std::ostringstream s;
         s << field_text(r.SYMBOL, SYMBOL_LEN).CStr() << '/';
         for (int k = 0; k < ELM_VALUE_COUNT; ++k)
-            put_value(s, r.values[k]);
-        put_value(s, r.V0);
-        put_value(s, r.S0);
-        put_value(s, r.CP0);
+            put_value(s, r.values[k], numbers);
+        put_value(s, r.V0, numbers);
+        put_value(s, r.S0, numbers);
+        put_value(s, r.CP0, numbers);
         put_texts(s, r);
         out["E " + std::string(field_text(r.NAME, NAME_LEN).CStr())] = s.str();
     }
@@ -116,7 +113,7 @@ std::map<std::string, std::string> snapshot(TDataBase& db, bool numbers = true)
         std::ostringstream s;
         s << r.PS_FLAG << r.HKF_FLAG << field_text(r.COMPOSITION, FORMULA_LEN).CStr() << '/';
         for (const real_data_rec& v : r.values)
-            put_value(s, v);
+            put_value(s, v, numbers);
         put_stoich(s, r.STOICH);
         put_texts(s, r);
         out["M " + std::string(field_text(r.NAME, NAME_LEN).CStr())] = s.str();
@@ -127,7 +124,7 @@ std::map<std::string, std::string> snapshot(TDataBase& db, bool numbers = true)
         std::ostringstream s;
         s << r.kind << r.HKF_FLAG << field_text(r.COMPOSITION, FORMULA_LEN).CStr() << '/';
         for (const real_data_rec& v : r.values)
-            put_value(s, v);
+            put_value(s, v, numbers);
         put_stoich(s, r.STOICH);
         put_texts(s, r);
         out["P " + std::string(field_text(r.NAME, NAME_LEN).CStr())] = s.str();
