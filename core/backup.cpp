@@ -141,18 +141,20 @@ void put_stoich(std::ostream& out, const stoich_rec& st)
     out << '\n';
 }
 
-// The comment and reference blocks, trimmed in place first, then ENDDATA
-// and a blank line.
-void put_texts_and_end(std::ostream& out, record_texts& r)
+// The comment and reference blocks, each in the form a read gives back,
+// then ENDDATA and a blank line. A text of white space alone gets no block.
+void put_texts_and_end(std::ostream& out, const record_texts& r)
 {
     const int codes[2] = { K_COMMENT, K_REFERENCE };
-    char* texts[2] = { r.COMMENT, r.REFERENCE };
+    const char* texts[2] = { r.COMMENT, r.REFERENCE };
     for (int k = 0; k < 2; ++k) {
-        if (!texts[k])
+        const gstring body = backup_text_body(texts[k]);
+        if (body.Empty())
             continue;
-        trim_text_end(texts[k]);
         put_item(out, codes[k]);
-        out << '\n' << texts[k] << '\n';
+        out << '\n';
+        put_text(out, body);
+        out << '\n';
         put_item(out, K_ENDTXT);
         out << '\n';
     }
@@ -322,14 +324,22 @@ struct record_reader
     }
 
     // A comment or reference text after its keyword; what names the text.
-    // Its ENDTXT becomes the current word.
+    // Its ENDTXT becomes the current word. The text is kept as a read of
+    // the block written of it gives it back: its body, then the line end
+    // and indent before ENDTXT; white space alone is no text. So a backup
+    // written of what was read reads back as the same texts.
     gstring read_text(const char* what)
     {
         gstring text = read_text_block(in);
         code = K_ENDTXT;
         if (holds_nul(text))
             fault(c_format("the %s holds a NUL byte", what));
-        return text;
+        gstring kept = backup_text_body(text.CStr());
+        if (!kept.Empty()) {
+            kept += '\n';
+            kept += INDENT;
+        }
+        return kept;
     }
 
     // Past the record's ENDDATA, over any text block on the way. A word that
@@ -363,11 +373,16 @@ void read_name(record_reader& rd, char* name)
     rd.next();
 }
 
-// A one-letter flag, in either case: the first letter of its word.
-char read_flag(record_reader& rd)
+// The flag after its keyword (code): the first letter of the next word, in
+// either case, which must be first or second; any other refuses the record,
+// since a backup written of it would not carry the flag back.
+char read_flag(record_reader& rd, int code, char first, char second)
 {
     rd.next();
-    char flag = ascii_upper(rd.word[0]);
+    const char flag = ascii_upper(rd.word[0]);
+    if (flag != first && flag != second)
+        rd.fault(c_format("%s '%s' is neither %c nor %c", keyword_table[code], rd.word.CStr(),
+                          first, second));
     rd.next();
     return flag;
 }
@@ -393,7 +408,7 @@ void read_texts_and_end(record_reader& rd, record_texts& r)
 void read_species_rest(record_reader& rd, species_rec& r, gstring& missing)
 {
     if (rd.code == K_HKF_FLAG)
-        r.HKF_FLAG = read_flag(rd);
+        r.HKF_FLAG = read_flag(rd, K_HKF_FLAG, 'Y', 'N');
     if (rd.code == K_COMPOSITION) {
         rd.next();
         // a formula cut short would lose its water and formula weight
@@ -600,14 +615,9 @@ int read_mst_text(TMaster& file, std::istream& in, QWidget* parent, backup_resul
     record_reader rd(in);
     gstring missing;
     bool whole = read_record_or_skip(rd, result, K_MASTER, r.NAME, [&] {
-        if (rd.code == K_PS_FLAG) {
-            rd.next();
-            // its first letter, in either case: a master is primary or secondary
-            r.PS_FLAG = ascii_upper(rd.word[0]);
-            if (r.PS_FLAG != 'P' && r.PS_FLAG != 'S')
-                rd.fault(c_format("PS_FLAG '%s' is neither P nor S", rd.word.CStr()));
-            rd.next();
-        }
+        // a master is primary or secondary
+        if (rd.code == K_PS_FLAG)
+            r.PS_FLAG = read_flag(rd, K_PS_FLAG, 'P', 'S');
         read_species_rest(rd, r, missing);
     });
     if (!whole)

@@ -48,8 +48,9 @@ extern const char* const BACKUP_SKIP_MASTER;    // followed by ": " and the unkn
 // Reads a backup into the open database. A record that cannot be read (a
 // word out of place, a value that is no decimal number or out of range, a
 // word holding a NUL byte, a formula over 60 characters, more than 10
-// reaction terms, a PS_FLAG other than P or S) is skipped up to its ENDDATA,
-// or up to the next record when its ENDDATA is missing; such records, those
+// reaction terms, a PS_FLAG whose first letter is not P or S, an HKF_FLAG
+// whose first letter is not Y or N) is skipped up to its ENDDATA, or up to
+// the next record when its ENDDATA is missing; such records, those
 // that fail the quiet check and those whose STOICH names a master species
 // not in the master file are listed in the result. The end of the input, a
 // word that starts no record and errors of the files are a TError.

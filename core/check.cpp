@@ -175,6 +175,16 @@ bool value_storable(const real_data_rec& v, int id, gstring& text)
     return false;
 }
 
+// A backup carries the HKF flag as Y or N only: any other letter would read
+// back as N.
+bool hkf_flag_sound(char flag, gstring& text)
+{
+    if (flag == 'Y' || flag == 'N')
+        return true;
+    text += "HKF_FLAG is neither Y nor N\n";
+    return false;
+}
+
 bool species_values_storable(record_values r, gstring& text)
 {
     bool ok = true;
@@ -391,6 +401,8 @@ bool check_mst_data(QWidget*, bool quiet)
         text += "PS_FLAG is neither P nor S\n";
         ok = false;
     }
+    if (!hkf_flag_sound(rec.HKF_FLAG, text))
+        ok = false;
     if (!species_values_storable(r, text))
         ok = false;
     if (!r.set(K_VF))
@@ -475,6 +487,8 @@ bool check_pmg_data(QWidget*, bool quiet)
         text += "insufficient thermochemical data to perform calculations\n";
         ok = false;
     }
+    if (!hkf_flag_sound(rec.HKF_FLAG, text))
+        ok = false;
     if (!species_values_storable(r, text))
         ok = false;
     if (!r.set(K_VF))

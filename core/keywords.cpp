@@ -6,6 +6,7 @@
 #include <cstring>
 #include <istream>
 #include <ostream>
+#include <string>
 
 const char keyword_table[KEYWORD_COUNT][KEYWORD_WIDTH] = {
     "ELEMENT",
@@ -239,6 +240,21 @@ void trim_text_end(char* text)
     while (n > 0 && (text[n - 1] == ' ' || text[n - 1] == '\n'))
         --n;
     text[n] = '\0';
+}
+
+gstring backup_text_body(const char* text)
+{
+    std::string body;
+    for (const char* p = text ? text : ""; *p;) {
+        const size_t n = *p == '\r' ? std::strspn(p, "\r") : 1;
+        // a run of carriage returns before a line feed belongs to the line end
+        if (*p != '\r' || p[n] != '\n')
+            body.append(p, n);
+        p += n;
+    }
+    while (!body.empty() && is_separator(static_cast<unsigned char>(body.back())))
+        body.pop_back();
+    return gstring(body.c_str(), 0, unsigned(body.size()));
 }
 
 int count_text_lines(const char* text)

@@ -125,6 +125,12 @@ int write_keyword(std::ostream& out, int code);
 gstring read_text_block(std::istream& in);
 // Cuts trailing blanks and line feeds in place.
 void trim_text_end(char* text);
+// The text as a backup block carries it: without the carriage returns that
+// stand before a line feed, which the block reader drops, and without the
+// blanks, tabs and line ends at its end. Written between a line end and the
+// indented ENDTXT, it reads back as itself followed by that line end and
+// indent.
+gstring backup_text_body(const char* text);
 // Number of lines of a text as the output counts them.
 int count_text_lines(const char* text);
 

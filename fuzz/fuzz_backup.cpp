@@ -8,9 +8,12 @@
 //   - the database reopens, every record reads back, and every name is
 //     found where a scan of the name list finds it;
 //   - the database can be written as a backup again, and that backup reads
-//     back into an empty database whole: no record skipped, none missing.
+//     back into an empty database whole: no record skipped, none missing;
+//     the records read back keep their flags, formulas, reactions and texts,
+//     and a backup written of them is the same text again.
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -62,9 +65,14 @@ public:
     }
 };
 
-void put_value(std::ostringstream& s, const real_data_rec& v)
+// Without its number a value gives only its status: a number converted to
+// the units of a backup and back may change in its last bit.
+void put_value(std::ostringstream& s, const real_data_rec& v, bool number)
 {
-    s << v.status << ':' << c_format("%.17g", v.value).CStr() << ';';
+    s << v.status << ':';
+    if (number)
+        s << c_format("%.17g", v.value).CStr();
+    s << ';';
 }
 
 void put_texts(std::ostringstream& s, const record_texts& r)
@@ -81,8 +89,9 @@ void put_stoich(std::ostringstream& s, const stoich_rec& st)
     s << '}';
 }
 
-// Every record of the database as text, by file and name.
-std::map<std::string, std::string> snapshot(TDataBase& db)
+// Every record of the database as text, by file and name; the numbers of
+// its values only when numbers is true.
+std::map<std::string, std::string> snapshot(TDataBase& db, bool numbers = true)
 {
     std::map<std::string, std::string> out;
     for (int i = 0; i < db.elements.record_count(); ++i) {
@@ -91,10 +100,10 @@ std::map<std::string, std::string> snapshot(TDataBase& db)
         std::ostringstream s;
         s << field_text(r.SYMBOL, SYMBOL_LEN).CStr() << '/';
         for (int k = 0; k < ELM_VALUE_COUNT; ++k)
-            put_value(s, r.values[k]);
-        put_value(s, r.V0);
-        put_value(s, r.S0);
-        put_value(s, r.CP0);
+            put_value(s, r.values[k], numbers);
+        put_value(s, r.V0, numbers);
+        put_value(s, r.S0, numbers);
+        put_value(s, r.CP0, numbers);
         put_texts(s, r);
         out["E " + std::string(field_text(r.NAME, NAME_LEN).CStr())] = s.str();
     }
@@ -104,7 +113,7 @@ std::map<std::string, std::string> snapshot(TDataBase& db)
         std::ostringstream s;
         s << r.PS_FLAG << r.HKF_FLAG << field_text(r.COMPOSITION, FORMULA_LEN).CStr() << '/';
         for (const real_data_rec& v : r.values)
-            put_value(s, v);
+            put_value(s, v, numbers);
         put_stoich(s, r.STOICH);
         put_texts(s, r);
         out["M " + std::string(field_text(r.NAME, NAME_LEN).CStr())] = s.str();
@@ -115,7 +124,7 @@ std::map<std::string, std::string> snapshot(TDataBase& db)
         std::ostringstream s;
         s << r.kind << r.HKF_FLAG << field_text(r.COMPOSITION, FORMULA_LEN).CStr() << '/';
         for (const real_data_rec& v : r.values)
-            put_value(s, v);
+            put_value(s, v, numbers);
         put_stoich(s, r.STOICH);
         put_texts(s, r);
         out["P " + std::string(field_text(r.NAME, NAME_LEN).CStr())] = s.str();
@@ -140,13 +149,19 @@ void check_names(File& file)
     }
 }
 
-int record_count(TDataBase& db)
+std::string read_all(const std::string& path)
 {
-    return db.elements.record_count() + db.masters.record_count() + db.products.record_count();
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
 }
 
-// Every record that was stored reads back from the backup written of it.
-void require_reads_back(const std::string& backup, const std::string& base, int records)
+// Every record that was stored reads back from the backup written of it, as
+// stored (stored: the snapshot without numbers), and what was read back
+// writes the same backup again.
+void require_reads_back(const std::string& backup, const std::string& base,
+                        const std::map<std::string, std::string>& stored)
 {
     TDataBase db;
     require(db.create_database(nullptr, base.c_str()));
@@ -156,10 +171,17 @@ void require_reads_back(const std::string& backup, const std::string& base, int 
     } catch (const TError&) {
         std::abort();
     }
-    require(result.skipped.empty() && result.kept == 0);
-    require(record_count(db) == records);
-    db.close_database(nullptr);
     global_units.set_units(true, true);
+    require(result.skipped.empty() && result.kept == 0);
+    require(snapshot(db, false) == stored);
+    const std::string again = backup + ".again";
+    try {
+        write_backup(db, nullptr, again.c_str());
+    } catch (const TError&) {
+        std::abort();
+    }
+    require(read_all(again) == read_all(backup));
+    db.close_database(nullptr);
 }
 
 } // namespace
@@ -212,10 +234,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             written = true;
         } catch (const TError&) {
         }
-        const int records = record_count(db);
+        const std::map<std::string, std::string> stored = snapshot(db, false);
         db.close_database(nullptr);
         if (written)
-            require_reads_back(dir + "/written.txt", dir + "/again", records);
+            require_reads_back(dir + "/written.txt", dir + "/again", stored);
     }
     global_units.set_units(true, true);
     clean_dir(dir, "base.txt");

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -1216,7 +1217,8 @@ TEST_F(Backup, RecordsThatCannotBeReadAreSkippedToTheirEnd)
 
 // Words no record can hold as read: a value that overflows where it is
 // stored or whose written form would not read back, a NUL byte, a number
-// word that is no plain decimal number, a PS_FLAG that is neither P nor S,
+// word that is no plain decimal number, a PS_FLAG that is neither P nor S
+// or an HKF_FLAG that is neither Y nor N (by the first letter of its word),
 // and a record whose ENDDATA is missing. Each record is skipped with its
 // reason, or stored when its words are sound, and the record after it is
 // read in every case.
@@ -1276,6 +1278,18 @@ TEST_F(Backup, HostileWordsSkipTheirRecordWithAReason)
         { "MASTER Flag1 PS_FLAG Xyz CHARGE 1 ENDDATA", K_MASTER, "Flag1",
           "PS_FLAG 'Xyz' is neither P nor S" },
         { "MASTER Flag2 PS_FLAG p CHARGE 1 ENDDATA", K_MASTER, "Flag2", "" },
+        // an HKF_FLAG that is neither Y nor N, in masters and the others
+        { "MASTER Hkf1 HKF_FLAG X CHARGE 1 ENDDATA", K_MASTER, "Hkf1",
+          "HKF_FLAG 'X' is neither Y nor N" },
+        { "MASTER Hkf2 PS_FLAG S HKF_FLAG Primary CHARGE 0 STOICH 1 H+ ENDST ENDDATA", K_MASTER,
+          "Hkf2", "HKF_FLAG 'Primary' is neither Y nor N" },
+        { "PRODUCT Hkf3 HKF_FLAG 1 CHARGE 0 LGK25 1 STOICH 1 H+ ENDST ENDDATA", K_PRODUCT, "Hkf3",
+          "HKF_FLAG '1' is neither Y nor N" },
+        { "MINERAL Hkf4 HKF_FLAG --- LGK25 1 STOICH 1 H+ ENDST ENDDATA", K_MINERAL, "Hkf4",
+          "HKF_FLAG '---' is neither Y nor N" },
+        { "GAS Hkf5 HKF_FLAG COMPOSITION H2 LGK25 1 STOICH 1 H+ ENDST ENDDATA", K_GAS, "Hkf5",
+          "HKF_FLAG 'COMPOSITION' is neither Y nor N" },
+        { "GAS Hkf6 HKF_FLAG no LGK25 1 STOICH 1 H+ ENDST ENDDATA", K_GAS, "Hkf6", "" },
         // a record keyword where a field keyword belongs ends the record
         // before it: that record is skipped and the next one read
         { "MASTER End1 CHARGE 1", K_MASTER, "End1", "ENDDATA missing before 'Master'", 1 },
@@ -1419,6 +1433,114 @@ TEST_F(Backup, ALineEndingWithAKeywordKeepsItsLineFeed)
     fresh_base();
     EXPECT_TRUE(read_backup(db, nullptr, path("backup.txt").c_str()).skipped.empty());
     expect_database_holds(before);
+}
+
+// A flag is the first letter of its word, in either case.
+TEST_F(Backup, FlagsAreTheFirstLetterOfTheirWord)
+{
+    const struct
+    {
+        const char* words; // after the name
+        char ps, hkf;
+    } cases[] = {
+        { "PS_FLAG Primary HKF_FLAG Yes CHARGE 0", 'P', 'Y' },
+        { "PS_FLAG p HKF_FLAG no CHARGE 0", 'P', 'N' },
+        { "PS_FLAG Sx HKF_FLAG y CHARGE 0 STOICH 1 H+ ENDST", 'S', 'Y' },
+        { "HKF_FLAG Nein CHARGE 0", 'P', 'N' },
+    };
+    new_master("H+", 'P', "H+", 1);
+    db.masters.add_mst_record();
+    std::string text;
+    for (const auto& c : cases)
+        text += "MASTER F" + std::to_string(&c - cases) + " " + c.words + " ENDDATA\n";
+    EXPECT_TRUE(read_text(text + "ENDDATA \n").skipped.empty());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.words);
+        const std::string name = "F" + std::to_string(&c - cases);
+        ASSERT_GE(db.masters.find_mst_record(name.c_str()), 0);
+        db.masters.get_mst_record(db.masters.find_mst_record(name.c_str()));
+        EXPECT_EQ(db.masters.edit_rec.PS_FLAG, c.ps);
+        EXPECT_EQ(db.masters.edit_rec.HKF_FLAG, c.hkf);
+    }
+}
+
+// A comment or reference is kept as a read of the backup written of it gives
+// it back, whatever its line ends and white space: the database read from
+// that backup holds the same texts, and writes the same backup again.
+TEST_F(Backup, TextsReadBackAsTheyWereStored)
+{
+    const struct
+    {
+        const char* what;
+        std::string block; // after the keyword COMMENT or REFERENCE, up to ENDTXT
+        const char* kept;  // the text stored; null: none
+    } read_cases[] = {
+        { "CR line ends", "\rline one\rline two\r     ENDTXT\r", "line one\rline two\n     " },
+        { "a lone CR at the end", "\nabc\r     ENDTXT\n", "abc\n     " },
+        { "CR LF line ends", "\r\nline one\r\nline two\r\n     ENDTXT\r\n",
+          "line one\nline two\n     " },
+        { "CRs before LF", "\nab\r\r\ncd\r\r\r\n     ENDTXT\n", "ab\ncd\n     " },
+        { "a CR inside", "\nab\rcd\n     ENDTXT\n", "ab\rcd\n     " },
+        { "a keyword before CR LF", "\nsee NAME\r\nnext\r\n ENDTXT\n", "see NAME\nnext\n     " },
+        { "on one line", " abc ENDTXT ", "abc\n     " },
+        { "trailing blanks and tabs", "\nabc \t \n\t\n\n ENDTXT\n", "abc\n     " },
+        { "a tab inside", "\na\tb\n     ENDTXT\n", "a\tb\n     " },
+        { "leading blanks and lines", "\n\n   indented\n     ENDTXT\n", "\n   indented\n     " },
+        { "leading CRs", "\r\r abc\r ENDTXT\r", "\r abc\n     " },
+        { "white space alone", "\n \t\r\n\r  ENDTXT\n", nullptr },
+        { "as written", "\nSodium metal\n  solid\n     ENDTXT\n", "Sodium metal\n  solid\n     " },
+    };
+    std::string text = "UNITS JOULES KILO\n";
+    int k = 0;
+    for (const auto& c : read_cases) {
+        text += "MASTER T" + std::to_string(k++) + " CHARGE 0 COMMENT" + c.block;
+        text += " REFERENCE" + c.block + " ENDDATA\n";
+    }
+    backup_result r = read_text(text + "ENDDATA \n");
+    EXPECT_TRUE(r.skipped.empty());
+
+    // and texts as an editor saves them
+    const char* const saved[] = { "typed\r", "one\r\ntwo", "blanks   \t\n\n", "   ", "\t",
+                                  "  lead\n\nlines", "x\r\r" };
+    for (const char* t : saved) {
+        master_rec& m = new_master(("E" + std::to_string(k++)).c_str(), 'P', "", 0);
+        m.set_text(true, t);
+        m.set_text(false, t);
+        db.masters.add_mst_record();
+    }
+
+    auto texts = [&] {
+        std::vector<std::string> out;
+        for (int i = 0; i < db.masters.record_count(); ++i) {
+            db.masters.get_mst_record(i);
+            const master_rec& m = db.masters.edit_rec;
+            out.push_back(field(m.NAME, NAME_LEN) + ": " + (m.COMMENT ? m.COMMENT : "(none)") +
+                          " | " + (m.REFERENCE ? m.REFERENCE : "(none)"));
+        }
+        return out;
+    };
+    const std::vector<std::string> first = texts();
+    for (size_t i = 0; i < std::size(read_cases); ++i) {
+        const char* kept = read_cases[i].kept;
+        const std::string k = kept ? kept : "(none)";
+        EXPECT_EQ(first[i], "T" + std::to_string(i) + ": " + k + " | " + k)
+            << read_cases[i].what;
+    }
+
+    write_backup(db, nullptr, path("backup.txt").c_str());
+    fresh_base();
+    EXPECT_TRUE(read_backup(db, nullptr, path("backup.txt").c_str()).skipped.empty());
+    const std::vector<std::string> second = texts();
+    // what was read from a backup comes back as it was
+    for (size_t i = 0; i < std::size(read_cases); ++i)
+        EXPECT_EQ(second[i], first[i]) << read_cases[i].what;
+    write_backup(db, nullptr, path("again.txt").c_str());
+    EXPECT_EQ(slurp(path("again.txt")), slurp(path("backup.txt")));
+
+    // and what a backup wrote once, it writes again
+    fresh_base();
+    EXPECT_TRUE(read_backup(db, nullptr, path("again.txt").c_str()).skipped.empty());
+    EXPECT_EQ(texts(), second);
 }
 
 // ---- a large database ---------------------------------------------------------

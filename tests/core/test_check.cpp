@@ -281,9 +281,10 @@ TEST_F(CheckTest, ElementsAreNeitherCheckedNorCompleted)
 }
 
 // A value that no backup could carry back (not finite in internal units, or
-// whose written form overflows) and a master that is neither primary nor
-// secondary are refused, each failure named in the one box. Calculated
-// values are not written to a backup and do not count.
+// whose written form overflows), a master that is neither primary nor
+// secondary and an HKF flag other than Y or N are refused, each failure
+// named in the one box. Calculated values are not written to a backup and do
+// not count.
 TEST_F(CheckTest, ChecksRefuseValuesOutOfRangeAndUnknownFlags)
 {
     const double inf = HUGE_VAL, over = 1.7976931348623157e308, top = 1.79769313486231e308;
@@ -293,6 +294,7 @@ TEST_F(CheckTest, ChecksRefuseValuesOutOfRangeAndUnknownFlags)
         char flag;
         std::vector<Value> values;
         const char* text; // the box; null: the check passes
+        char hkf = 'N';   // of a master or product
     };
     const Case cases[] = {
         {K_MASTER, 'P', {{K_CHARGE, 1.}, {K_GF, inf}},
@@ -309,6 +311,21 @@ TEST_F(CheckTest, ChecksRefuseValuesOutOfRangeAndUnknownFlags)
         {K_ELEMENT, 0, {{K_ATOMIC_MASS, inf}, {K_S0, NAN}},
          "Element check data\nS0 value out of range\nATOMIC_MASS value out of range\nerror in data"},
         {K_ELEMENT, 0, {{K_ATOMIC_MASS, top}, {K_CP0, inf, 2}}, nullptr},
+        // only an upper-case Y or N: a backup writes the flag for Y alone
+        {K_MASTER, 'P', {{K_CHARGE, 1.}},
+         "VMaster check data\nHKF_FLAG is neither Y nor N\nerror in data", 'X'},
+        {K_MASTER, 'S', {{K_CHARGE, 1.}},
+         "VMaster check data\nHKF_FLAG is neither Y nor N\nerror in data", 'y'},
+        {K_MASTER, '\0', {{K_CHARGE, 1.}},
+         "VMaster check data\nPS_FLAG is neither P nor S\nHKF_FLAG is neither Y nor N\n"
+         "error in data",
+         '\0'},
+        {K_MASTER, 'S', {{K_CHARGE, 1.}}, nullptr, 'Y'},
+        {K_PRODUCT, 0, {{K_LGK25, 1.}},
+         "Check data\nCHARGE value not set\nHKF_FLAG is neither Y nor N\nerror in data", 'n'},
+        {K_MINERAL, 0, {{K_LGK25, 1.}, {K_DVR, over}},
+         "Check data\nHKF_FLAG is neither Y nor N\nDVR value out of range\nerror in data", ' '},
+        {K_GAS, 0, {{K_LGK25, 1.}}, nullptr, 'Y'},
     };
     TElement& e = t.db.elements;
     for (const Case& c : cases) {
@@ -317,14 +334,14 @@ TEST_F(CheckTest, ChecksRefuseValuesOutOfRangeAndUnknownFlags)
         for (bool quiet : {true, false}) {
             seam.calls.clear();
             if (c.kind == K_MASTER)
-                t.set_master("M", c.flag, "", c.values);
+                t.set_master("M", c.flag, "", c.values).HKF_FLAG = c.hkf;
             else if (c.kind == K_ELEMENT) {
                 e.clear_elm_record(false);
                 bounded_copy(e.edit_rec.NAME, NAME_LEN, "M");
                 for (const Value& v : c.values)
                     *e.edit_rec.value(v.id) = real_data_rec(v.status, v.value);
             } else
-                t.set_pmg("M", c.kind, "", c.values, {{1., "Na+"}});
+                t.set_pmg("M", c.kind, "", c.values, {{1., "Na+"}}).HKF_FLAG = c.hkf;
             const bool verdict = c.kind == K_MASTER    ? check_mst_data(nullptr, quiet)
                                  : c.kind == K_ELEMENT ? check_elm_data(nullptr, quiet)
                                                        : check_pmg_data(nullptr, quiet);
