@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "backup.h"
+#include "check.h"
 #include "database.h"
 #include "dbfile_util.h"
 #include "formatstate.h"
@@ -328,6 +329,46 @@ TEST(HelpBackupPage, ReadsEachExampleAsThePageSays)
         }
         db.close_database(nullptr);
     }
+}
+
+// The elements of the page's first example carry no S0: a master species
+// given S0 gets no entropy of formation from them, no warning, and no SF
+// or HF that would follow from one.
+TEST(HelpBackupPage, FirstExampleGivesNoEntropyFromElementsWithoutS0)
+{
+    const std::vector<BackupExample> all = backup_examples(page("backup.html"));
+    ASSERT_FALSE(all.empty());
+    dbtest::TempDir tmp;
+    ScriptedSeam seam;
+    TDataBase db;
+    global_units.set_units(true, true);
+    db.create_database(nullptr, tmp.path("example").c_str());
+    const std::string file = tmp.path("example.txt");
+    std::ofstream(file, std::ios::binary) << all[0].text;
+    ASSERT_TRUE(read_backup(db, nullptr, file.c_str()).skipped.empty());
+
+    TMaster& m = db.masters;
+    const int h2o = m.find_mst_record("H2O");
+    ASSERT_GE(h2o, 0);
+    for (bool with_hf : {true, false}) {
+        SCOPED_TRACE(with_hf ? "GF and HF" : "GF alone");
+        m.get_mst_record(h2o);
+        m.edit_rec.value(K_S0) = real_data_rec(1, 69.95);
+        if (!with_hf)
+            m.edit_rec.value(K_HF) = real_data_rec();
+        calc_mst_record(false);
+        EXPECT_TRUE(seam.calls.empty());
+        EXPECT_EQ(m.edit_rec.value(K_SFE).status, 0);
+        if (with_hf) {
+            EXPECT_EQ(m.edit_rec.value(K_SF).status, 2);
+            EXPECT_NEAR(m.edit_rec.value(K_SF).value, (-285830. + 237180.) / 298.15, 1e-9);
+        } else {
+            EXPECT_EQ(m.edit_rec.value(K_SF).status, 0);
+            EXPECT_EQ(m.edit_rec.value(K_HF).status, 0);
+        }
+        seam.calls.clear();
+    }
+    db.close_database(nullptr);
 }
 
 // Every page is listed on the index, and every link of every page leads to
