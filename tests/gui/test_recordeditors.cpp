@@ -642,6 +642,7 @@ void TestRecordEditors::calculatedZeroShowsAsZero()
     trigger(e, "&Calculate", "&Calculate Thermo");
     QCOMPARE(e->Buffer().value(K_DGR).status, 2);
     QCOMPARE(value_text(e, K_DGR), QStringLiteral("0"));
+    save_png(e, "pmgdialog_calculated_zero.png");
     for (int id = FIRST_VALUE_ID; id <= LAST_VALUE_ID; ++id) {
         bool number = false;
         const QString text = value_text(e, id);
