@@ -106,22 +106,21 @@ element_entropies formula_step(record_values r, const gstring& name, const char*
 
     if (!r.entered(K_GFW))
         r.calculated(K_GFW, W);
-    if (r.set(K_CP0)) {
-        if (known.heat_capacity) {
-            kept.cp25fe_set = true;
-            kept.cp25fe = r[K_CP0].value - CP;
-            r.calculated(K_CP25FE, kept.cp25fe);
-        } else
-            r.forget_calculated(K_CP25FE);
-    }
-    if (r.set(K_S0)) {
-        if (known.entropy) {
-            kept.sfe_set = true;
-            kept.sfe = r[K_S0].value - S;
-            r.calculated(K_SFE, kept.sfe);
-        } else
-            r.forget_calculated(K_SFE);
-    }
+    // CP25FE from CP0 and SFE from S0, over an element sum that is known.
+    auto of_formation = [&r](int own, int id, bool sum_known, double sum, bool& set,
+                             double& value) {
+        if (!r.set(own))
+            return;
+        if (!sum_known) {
+            r.forget_calculated(id);
+            return;
+        }
+        set = true;
+        value = r[own].value - sum;
+        r.calculated(id, value);
+    };
+    of_formation(K_CP0, K_CP25FE, known.heat_capacity, CP, kept.cp25fe_set, kept.cp25fe);
+    of_formation(K_S0, K_SFE, known.entropy, S, kept.sfe_set, kept.sfe);
     double c = 0.;
     if (own_charge && r.set(K_CHARGE))
         c = r[K_CHARGE].value;

@@ -291,6 +291,28 @@ std::vector<std::string> stored_records(TDataBase& db)
     return out;
 }
 
+// A new, empty database in a private folder, with a backup text read into
+// it in kilojoules.
+struct ExampleDatabase
+{
+    dbtest::TempDir tmp;
+    TDataBase db;
+    backup_result read;
+
+    explicit ExampleDatabase(const std::string& text)
+    {
+        global_units.set_units(true, true);
+        db.create_database(nullptr, tmp.path("example").c_str());
+        const std::string file = tmp.path("example.txt");
+        std::ofstream(file, std::ios::binary) << text;
+        read = read_backup(db, nullptr, file.c_str());
+        global_units.set_units(true, true);
+    }
+    ~ExampleDatabase() { db.close_database(nullptr); }
+    ExampleDatabase(const ExampleDatabase&) = delete;
+    ExampleDatabase& operator=(const ExampleDatabase&) = delete;
+};
+
 TEST(HelpBackupPage, ReadsEachExampleAsThePageSays)
 {
     const std::vector<BackupExample> all = backup_examples(page("backup.html"));
@@ -298,16 +320,10 @@ TEST(HelpBackupPage, ReadsEachExampleAsThePageSays)
     for (const BackupExample& ex : all) {
         SCOPED_TRACE(ex.text);
         ASSERT_TRUE(ex.has_written || ex.has_skipped) << "an example without its result";
-        dbtest::TempDir tmp;
         ScriptedSeam seam;
-        TDataBase db;
-        global_units.set_units(true, true);
-        db.create_database(nullptr, tmp.path("example").c_str());
-        const std::string file = tmp.path("example.txt");
-        std::ofstream(file, std::ios::binary) << ex.text;
-
-        const backup_result read = read_backup(db, nullptr, file.c_str());
-        global_units.set_units(true, true);
+        ExampleDatabase example(ex.text);
+        TDataBase& db = example.db;
+        const backup_result& read = example.read;
         std::vector<std::string> skipped;
         for (const backup_skip& s : read.skipped)
             skipped.push_back(record_line(s.kind, s.name.CStr()));
@@ -323,11 +339,10 @@ TEST(HelpBackupPage, ReadsEachExampleAsThePageSays)
         EXPECT_EQ(stored_records(db), expected);
 
         if (ex.has_written) {
-            const std::string written = tmp.path("written.txt");
+            const std::string written = example.tmp.path("written.txt");
             write_backup(db, nullptr, written.c_str());
             EXPECT_EQ(read_text(written), ex.written);
         }
-        db.close_database(nullptr);
     }
 }
 
@@ -338,16 +353,11 @@ TEST(HelpBackupPage, FirstExampleGivesNoEntropyFromElementsWithoutS0)
 {
     const std::vector<BackupExample> all = backup_examples(page("backup.html"));
     ASSERT_FALSE(all.empty());
-    dbtest::TempDir tmp;
     ScriptedSeam seam;
-    TDataBase db;
-    global_units.set_units(true, true);
-    db.create_database(nullptr, tmp.path("example").c_str());
-    const std::string file = tmp.path("example.txt");
-    std::ofstream(file, std::ios::binary) << all[0].text;
-    ASSERT_TRUE(read_backup(db, nullptr, file.c_str()).skipped.empty());
+    ExampleDatabase example(all[0].text);
+    ASSERT_TRUE(example.read.skipped.empty());
 
-    TMaster& m = db.masters;
+    TMaster& m = example.db.masters;
     const int h2o = m.find_mst_record("H2O");
     ASSERT_GE(h2o, 0);
     for (bool with_hf : {true, false}) {
@@ -368,7 +378,6 @@ TEST(HelpBackupPage, FirstExampleGivesNoEntropyFromElementsWithoutS0)
         }
         seam.calls.clear();
     }
-    db.close_database(nullptr);
 }
 
 // Every page is listed on the index, and every link of every page leads to
