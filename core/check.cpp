@@ -87,9 +87,8 @@ struct element_entropies
 
 // The formula step of a completion: formula weight, element entropy and
 // heat capacity (when every element concerned gives them), and the charge
-// that the valences give. own_charge: the
-// record's CHARGE counts (false for minerals and gases, whose charge
-// counts as 0).
+// that the valences give. own_charge: the record's CHARGE counts (false
+// for minerals and gases, whose charge counts as 0).
 element_entropies formula_step(record_values r, const gstring& name, const char* composition,
                                bool own_charge, bool quiet)
 {
