@@ -39,6 +39,13 @@ public:
     bool entered(int id) { return (*this)[id].status == 1; }
     bool set(int id) { return (*this)[id].status != 0; }
     void calculated(int id, double x) { (*this)[id] = real_data_rec(2, x); }
+    // A value that follows from data no longer at hand is unset; an
+    // entered one stays.
+    void forget_calculated(int id)
+    {
+        if (!entered(id))
+            (*this)[id] = real_data_rec();
+    }
     real_data_rec* formation_and_reaction() { return &(*this)[K_GF]; }
     real_data_rec* properties() { return &(*this)[K_CHARGE]; }
 };
@@ -79,9 +86,9 @@ struct element_entropies
 };
 
 // The formula step of a completion: formula weight, element entropy and
-// heat capacity, and the charge that the valences give. own_charge: the
-// record's CHARGE counts (false for minerals and gases, whose charge
-// counts as 0).
+// heat capacity (when every element concerned gives them), and the charge
+// that the valences give. own_charge: the record's CHARGE counts (false
+// for minerals and gases, whose charge counts as 0).
 element_entropies formula_step(record_values r, const gstring& name, const char* composition,
                                bool own_charge, bool quiet)
 {
@@ -92,25 +99,31 @@ element_entropies formula_step(record_values r, const gstring& name, const char*
     TFormula f;
     analyse_formula(f, formula.CStr());
     double Z = 0., W = 0., S = 0., CP = 0.;
-    if (!formula_sums(f, Z, W, S, CP))
+    known_sums known;
+    if (!formula_sums(f, Z, W, S, CP, &known))
         return kept;
 
     if (!r.entered(K_GFW))
         r.calculated(K_GFW, W);
-    if (r.set(K_CP0)) {
-        kept.cp25fe_set = true;
-        kept.cp25fe = r[K_CP0].value - CP;
-        r.calculated(K_CP25FE, kept.cp25fe);
-    }
-    if (r.set(K_S0)) {
-        kept.sfe_set = true;
-        kept.sfe = r[K_S0].value - S;
-        r.calculated(K_SFE, kept.sfe);
-    }
+    // CP25FE from CP0 and SFE from S0, over an element sum that is known.
+    auto of_formation = [&r](int own, int id, bool sum_known, double sum, bool& set,
+                             double& value) {
+        if (!r.set(own))
+            return;
+        if (!sum_known) {
+            r.forget_calculated(id);
+            return;
+        }
+        set = true;
+        value = r[own].value - sum;
+        r.calculated(id, value);
+    };
+    of_formation(K_CP0, K_CP25FE, known.heat_capacity, CP, kept.cp25fe_set, kept.cp25fe);
+    of_formation(K_S0, K_SFE, known.entropy, S, kept.sfe_set, kept.sfe);
     double c = 0.;
     if (own_charge && r.set(K_CHARGE))
         c = r[K_CHARGE].value;
-    if (std::fabs(c - Z) > 0.001) {
+    if (std::fabs(c - Z) > CHARGE_TOLERANCE) {
         if (!quiet) {
             gstring text("Warning: Charge \n");
             text += "values are inconsistent.\n";

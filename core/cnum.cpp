@@ -103,6 +103,36 @@ gstring c_format(const char* fmt, ...)
     return gstring(big.data());
 }
 
+namespace {
+
+// True when a formatted number is a zero with a minus sign.
+bool shows_negative_zero(const char* text)
+{
+    const char* minus = std::strchr(text, '-');
+    if (minus == nullptr)
+        return false;
+    bool digit = false;
+    for (const char* p = minus + 1; *p && *p != 'e' && *p != 'E' && *p != ' '; ++p) {
+        if (*p >= '1' && *p <= '9')
+            return false;
+        if (*p == '0')
+            digit = true;
+        else if (*p != '.')
+            return false; // "-nan", "-inf": no number to mend
+    }
+    return digit;
+}
+
+} // namespace
+
+gstring c_format_number(const char* pattern, double value)
+{
+    gstring text = c_format(pattern, value);
+    if (shows_negative_zero(text.CStr()))
+        text = c_format(pattern, 0.0);
+    return text;
+}
+
 void bounded_copy(char* field, size_t width, const char* src)
 {
     size_t n = src ? field_len(src, width) : 0;

@@ -14,6 +14,11 @@ int c_sscanf(const char* text, const char* fmt, ...)
     __attribute__((format(scanf, 2, 3)));
 // The whole formatted text, however long.
 gstring c_format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+// One double through a pattern of one floating-point conversion, for the
+// user to read: a number that shows as zero shows without a minus ("0", not
+// "-0", "-0.000" or "-0.0E+00"), be it a negative zero or a small negative
+// value rounded away.
+gstring c_format_number(const char* pattern, double value);
 
 // Whether the length characters at text are a plain decimal number in the
 // C locale's form and nothing else: a sign, digits with at most one decimal

@@ -229,19 +229,19 @@ int TElement::listed_symbol(const char* symbol) const
 
 namespace {
 
-void element_values(const element_rec& r, double& atomic_mass, double& s0, double& valence,
-                    double& cp0)
+void element_values(const element_rec& r, double& atomic_mass, real_data_rec& s0,
+                    double& valence, real_data_rec& cp0)
 {
     atomic_mass = r.value(K_ATOMIC_MASS)->value;
-    s0 = r.S0.value;
+    s0 = r.S0;
     valence = r.value(K_VALENCE)->value;
-    cp0 = r.CP0.value;
+    cp0 = r.CP0;
 }
 
 } // namespace
 
-void TElement::elm_data_by_symbol(const char* symbol, double& atomic_mass, double& s0,
-                                  double& valence, double& cp0)
+void TElement::elm_data_by_symbol(const char* symbol, double& atomic_mass, real_data_rec& s0,
+                                  double& valence, real_data_rec& cp0)
 {
     int i = listed_symbol(symbol);
     deferred = -1;
@@ -249,8 +249,8 @@ void TElement::elm_data_by_symbol(const char* symbol, double& atomic_mass, doubl
     element_values(edit_rec, atomic_mass, s0, valence, cp0);
 }
 
-void TElement::elm_data_deferred(const char* symbol, double& atomic_mass, double& s0,
-                                 double& valence, double& cp0)
+void TElement::elm_data_deferred(const char* symbol, double& atomic_mass, real_data_rec& s0,
+                                 double& valence, real_data_rec& cp0)
 {
     int i = listed_symbol(symbol);
     if (const element_rec* kept = kept_record(i)) {

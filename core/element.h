@@ -71,16 +71,18 @@ public:
     // characters; -1 when none.
     int find_elm_symbol(const char* symbol) const;
     // Loads the element of the symbol and gives four of its values, in
-    // internal units (0 when not set).
-    void elm_data_by_symbol(const char* symbol, double& atomic_mass, double& s0,
-                            double& valence, double& cp0);
+    // internal units: atomic mass and valence 0 when not set, S0 and CP0
+    // with their status, since a sum over an element without them is
+    // unknown.
+    void elm_data_by_symbol(const char* symbol, double& atomic_mass, real_data_rec& s0,
+                            double& valence, real_data_rec& cp0);
     // As elm_data_by_symbol, but an element kept decoded is made the edit
     // record only by load_deferred or the next lookup: of a formula's
     // elements, only the one looked up last must end in the edit record.
     // The caller finishes with elm_data_by_symbol, or with load_deferred
     // when a lookup fails.
-    void elm_data_deferred(const char* symbol, double& atomic_mass, double& s0,
-                           double& valence, double& cp0);
+    void elm_data_deferred(const char* symbol, double& atomic_mass, real_data_rec& s0,
+                           double& valence, real_data_rec& cp0);
     void load_deferred();
 
 protected:

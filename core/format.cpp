@@ -21,34 +21,12 @@ bool is_digit(char c)
     return c >= '0' && c <= '9';
 }
 
-// True when a formatted number is a zero with a minus sign ("-0.000",
-// "-0.0E+00"): a negated zero, or a small negative value rounded away.
-bool shows_negative_zero(const char* text)
-{
-    const char* minus = std::strchr(text, '-');
-    if (minus == nullptr)
-        return false;
-    bool digit = false;
-    for (const char* p = minus + 1; *p && *p != 'e' && *p != 'E' && *p != ' '; ++p) {
-        if (*p >= '1' && *p <= '9')
-            return false;
-        if (*p == '0')
-            digit = true;
-        else if (*p != '.')
-            return false; // "-nan", "-inf": no number to mend
-    }
-    return digit;
-}
-
 // One number through a printf pattern, whatever its length. A zero never
 // shows a minus sign.
 gstring format_double(const gstring& pattern, double value)
 {
     gstring p = pattern;
-    gstring text = c_format(p.CStr(), value);
-    if (shows_negative_zero(text.CStr()))
-        text = c_format(p.CStr(), 0.0);
-    return text;
+    return c_format_number(p.CStr(), value);
 }
 
 gstring format_int(const gstring& pattern, int value)

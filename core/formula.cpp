@@ -368,24 +368,29 @@ void analyse_formula(TFormula& f, const char* text)
     formula_from_terms(f, terms);
 }
 
-bool formula_sums(TFormula& f, double& Z, double& W, double& S, double& CP)
+bool formula_sums(TFormula& f, double& Z, double& W, double& S, double& CP, known_sums* known)
 {
     if (!element_file || element_file->record_count() == 0)
         return false;
 
     double z = 0., w = 0., s = 0., cp = 0.;
-    double mass_h = 0., s0_h = 0., valence_h = 0., cp0_h = 0.;
+    known_sums k;
+    double mass_h = 0., valence_h = 0.;
+    real_data_rec s0_h, cp0_h;
     // Hydrogen, looked up last, ends in the element file's edit record,
     // whatever the symbols before it loaded; when a symbol is not listed,
     // the element looked up before it does.
     try {
         for (int i = 0; i < f.symbols.Count(); ++i) {
             double c = f.coefficients[i];
-            double mass = 0., s0 = 0., valence = 0., cp0 = 0.;
+            double mass = 0., valence = 0.;
+            real_data_rec s0, cp0;
             element_file->elm_data_deferred(f.symbols[i].CStr(), mass, s0, valence, cp0);
             w += c * mass;
-            s += c * s0;
-            cp += c * cp0;
+            s += c * s0.value;
+            cp += c * cp0.value;
+            k.entropy = k.entropy && s0.status != 0;
+            k.heat_capacity = k.heat_capacity && cp0.status != 0;
             double v;
             if (f.valences[i] == NO_VALENCE) {
                 v = std::trunc(valence);
@@ -401,13 +406,20 @@ bool formula_sums(TFormula& f, double& Z, double& W, double& S, double& CP)
         element_file->load_deferred();
         throw;
     }
-    // A charged species counts Z hydrogen ions on the element side.
-    s -= z * s0_h;
-    cp -= z * cp0_h;
+    // A charged species counts Z hydrogen ions on the element side; a
+    // neutral one needs no hydrogen data.
+    s -= z * s0_h.value;
+    cp -= z * cp0_h.value;
+    if (std::fabs(z) > CHARGE_TOLERANCE) {
+        k.entropy = k.entropy && s0_h.status != 0;
+        k.heat_capacity = k.heat_capacity && cp0_h.status != 0;
+    }
 
     Z = z;
     W = w;
     S = s;
     CP = cp;
+    if (known)
+        *known = k;
     return true;
 }

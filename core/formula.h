@@ -100,10 +100,26 @@ void analyse_formula(TFormula& f, const char* text);
 // to the valence sum; returns the number of terms.
 unsigned formula_from_terms(TFormula& f, const TIArray<ICTERM>& terms);
 
+// Charges closer than this are one charge: the coefficients are single
+// precision.
+const double CHARGE_TOLERANCE = 0.001;
+
+// Whether the element sums S and CP are known: an element of the formula
+// without S0 (CP0) leaves S (CP) unknown, and so does hydrogen without it
+// when the species is charged, since Z hydrogen ions count in the sums.
+struct known_sums
+{
+    bool entropy = true;
+    bool heat_capacity = true;
+};
+
 // Element sums over the formula's terms: charge from valences Z, formula
-// weight W, entropy sum S and heat-capacity sum CP. False, with the outputs
-// untouched, when the element file holds no records. Terms without a
-// written valence take the element's valence (also into f.valences).
-bool formula_sums(TFormula& f, double& Z, double& W, double& S, double& CP);
+// weight W, entropy sum S and heat-capacity sum CP, an element's value
+// that is not set counting as 0; known, when given, tells which of S and
+// CP every element concerned gives. False, with the outputs untouched,
+// when the element file holds no records. Terms without a written valence
+// take the element's valence (also into f.valences).
+bool formula_sums(TFormula& f, double& Z, double& W, double& S, double& CP,
+                  known_sums* known = nullptr);
 
 #endif

@@ -38,7 +38,7 @@ gstring real_data_rec::value_text() const
 {
     if (status == 0)
         return gstring("---");
-    return c_format("%.15g", value);
+    return c_format_number("%.15g", value);
 }
 
 gstring real_data_rec::status_mark() const

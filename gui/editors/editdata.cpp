@@ -268,6 +268,9 @@ gstring value_refusal_text(const char* keyword, const char* text)
 
 gstring coefficient_text(double c)
 {
+    // A zero shows as "+0", also a negative one.
+    if (c == 0.0)
+        c = 0.0;
     // The fewest significant digits that give c back; 17 always do.
     gstring text;
     for (int digits = 1; digits <= 17; ++digits) {

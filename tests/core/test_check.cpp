@@ -33,6 +33,7 @@ const char* const DGR_QUESTION =
 // Element data: mass, valence, S0, CP0.
 const double NA_S0 = 51.3, NA_CP0 = 28.2, H_S0 = 65.34, H_CP0 = 14.4;
 const double CL_S0 = 111.5, CL_CP0 = 16.9;
+const double O_S0 = 102.5, O_CP0 = 14.7;
 
 bool same_record(const master_rec& a, const master_rec& b)
 {
@@ -71,7 +72,7 @@ protected:
         t.add_element("H", 1.008, 1., H_S0, H_CP0);
         t.add_element("Na", 22.99, 1., NA_S0, NA_CP0);
         t.add_element("Cl", 35.45, -1., CL_S0, CL_CP0);
-        t.add_element("O", 16.0, -2., 102.5, 14.7);
+        t.add_element("O", 16.0, -2., O_S0, O_CP0);
         t.add_master("Na+", 'P', "Na+", {{K_CHARGE, 1.}, {K_OPV, 2.}, {K_GF, -261900.},
                                          {K_HF, -240100.}, {K_SF, 58.4}, {K_CPAF, 46.4},
                                          {K_CPBF, 0.}, {K_CPCF, 0.}, {K_VF, -1.2}});
@@ -689,6 +690,76 @@ TEST_F(CheckTest, ProductCompletionSetsSFEAndCP25FEAgain)
         expect_value(p.edit_rec.value(K_CP25FE), 2, 60. - (NA_CP0 + CL_CP0));
     }
     EXPECT_TRUE(seam.calls.empty());
+}
+
+// An element without S0 (CP0) leaves the element sum unknown, for every
+// kind of record: SFE (CP25FE) is not calculated, one calculated before is
+// removed, an entered one is kept, and nothing else follows from the sum.
+TEST_F(CheckTest, UnknownElementSumsGiveNoSFEOrCP25FE)
+{
+    t.add_element("C", 12.011, 4., 5.74, std::nullopt);
+    t.add_element("Si", 28.086, 4., std::nullopt, std::nullopt);
+    const double C_S0 = 5.74;
+
+    // A master's PS_FLAG, or the kind of a product record.
+    const int kinds[] = {'P', 'S', K_PRODUCT, K_MINERAL, K_GAS};
+    // Completes a record of the kind, with data enough for its calculation,
+    // not quietly; its values afterwards.
+    auto complete = [&](int kind, const char* formula, std::vector<Value> values) {
+        seam.calls.clear();
+        const Reaction reaction = {{1., "Na+"}, {1., "Cl-"}};
+        if (kind == 'P' || kind == 'S') {
+            values.push_back({K_CHARGE, 0.});
+            values.push_back(kind == 'P' ? Value{K_GF, -1000.} : Value{K_LGK25, 0.5});
+            t.set_master("M", char(kind), formula, values, kind == 'S' ? reaction : Reaction());
+            calc_mst_record(false);
+            return std::vector<real_data_rec>(m.edit_rec.values, m.edit_rec.values + VALUE_COUNT);
+        }
+        values.push_back({K_CHARGE, 0.});
+        values.push_back({K_LGK25, 0.5});
+        t.set_pmg("P", kind, formula, values, reaction);
+        calc_pmg_record(false);
+        return std::vector<real_data_rec>(p.edit_rec.values, p.edit_rec.values + VALUE_COUNT);
+    };
+    auto at = [](const std::vector<real_data_rec>& v, int id) { return v[id - FIRST_VALUE_ID]; };
+    // What follows from SFE and from CP25FE.
+    const int from_sfe[] = {K_GF, K_HF, K_SF};
+    const int from_cp25fe[] = {K_CP25F, K_CPAF, K_CPBF, K_CPCF};
+    auto expect_same = [&](const std::vector<real_data_rec>& got,
+                           const std::vector<real_data_rec>& without, const int* ids, int n) {
+        for (int k = 0; k < n; ++k) {
+            SCOPED_TRACE(ids[k]);
+            EXPECT_EQ(at(got, ids[k]).status, at(without, ids[k]).status);
+            EXPECT_EQ(at(got, ids[k]).value, at(without, ids[k]).value);
+        }
+    };
+
+    for (int kind : kinds) {
+        SCOPED_TRACE(kind);
+        // Silicon has neither value: as if S0 and CP0 were not set.
+        std::vector<real_data_rec> without = complete(kind, "SiO2", {});
+        std::vector<real_data_rec> got = complete(kind, "SiO2", {{K_S0, 60.}, {K_CP0, 40.}});
+        EXPECT_TRUE(seam.calls.empty());
+        EXPECT_EQ(at(got, K_SFE).status, 0);
+        EXPECT_EQ(at(got, K_CP25FE).status, 0);
+        expect_same(got, without, from_sfe, 3);
+        expect_same(got, without, from_cp25fe, 4);
+
+        // Carbon has S0 but no CP0: the entropy sum alone is known.
+        without = complete(kind, "Na2CO3", {{K_S0, 60.}});
+        got = complete(kind, "Na2CO3", {{K_S0, 60.}, {K_CP0, 40.}});
+        expect_value(at(got, K_SFE), 2, 60. - (2 * NA_S0 + C_S0 + 3 * O_S0));
+        EXPECT_EQ(at(got, K_CP25FE).status, 0);
+        expect_same(got, without, from_cp25fe, 4);
+
+        // Entered stays; calculated before (the record saved so) goes.
+        got = complete(kind, "SiO2", {{K_S0, 60.}, {K_CP0, 40.}, {K_SFE, 3.}, {K_CP25FE, 4., 2}});
+        expect_value(at(got, K_SFE), 1, 3.);
+        EXPECT_EQ(at(got, K_CP25FE).status, 0);
+        got = complete(kind, "SiO2", {{K_S0, 60.}, {K_CP0, 40.}, {K_SFE, 3., 2}, {K_CP25FE, 4.}});
+        EXPECT_EQ(at(got, K_SFE).status, 0);
+        expect_value(at(got, K_CP25FE), 1, 4.);
+    }
 }
 
 TEST_F(CheckTest, ProductCompletion)

@@ -64,10 +64,13 @@ TEST_F(ElementFile, SymbolLookup)
     EXPECT_EQ(e.find_elm_symbol("C"), 0);
     EXPECT_EQ(e.find_elm_symbol("Cl"), -1);
 
-    double mass = 0, s0 = 0, valence = 0, cp0 = 0;
+    double mass = 0, valence = 0;
+    real_data_rec s0(1, 5.0), cp0(1, 5.0);
     e.elm_data_by_symbol("Ca", mass, s0, valence, cp0);
     EXPECT_DOUBLE_EQ(mass, 40.078);
-    EXPECT_EQ(s0, 0.0); // not set
+    EXPECT_EQ(s0.status, 0); // not set
+    EXPECT_EQ(s0.value, 0.0);
+    EXPECT_EQ(cp0.status, 0);
     EXPECT_EQ(e.current, 1);
     EXPECT_STREQ(e.edit_rec.NAME, "Calcium");
     EXPECT_TERROR(e.elm_data_by_symbol("Xx", mass, s0, valence, cp0), "Xx", "No Element symbol");

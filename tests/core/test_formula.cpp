@@ -271,6 +271,43 @@ TEST_F(FormulaSums, WeightEntropyHeatCapacityAndCharge)
     EXPECT_STREQ(t.db.elements.edit_rec.SYMBOL, "H");
 }
 
+TEST_F(FormulaSums, AnElementWithoutAValueLeavesItsSumUnknown)
+{
+    // mass, valence, S0, CP0; hydrogen has no S0
+    t.add_element("H", 1.008, 1., std::nullopt, 14.4);
+    t.add_element("Na", 22.99, 1., 51.3, 28.2);
+    t.add_element("O", 16.0, -2., 102.5, 14.7);
+    t.add_element("C", 12.011, 4., 5.74, std::nullopt);
+    t.add_element("Si", 28.086, 4., std::nullopt, std::nullopt);
+    struct Case
+    {
+        const char* formula;
+        bool entropy, heat_capacity;
+    };
+    const Case cases[] = {
+        {"Na2O", true, true},     // neutral: hydrogen's data do not count
+        {"Na+", false, true},     // charged: Z hydrogen ions count
+        {"NaOH", false, true},    // hydrogen in the formula
+        {"Na2CO3", true, false},  // carbon without CP0
+        {"CO3-2", false, false},
+        {"SiO2", false, false},
+        // single-precision coefficients: valences that add up to 3e-8
+        {"Na0.6C0.1O0.5", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.formula);
+        TFormula f;
+        analyse_formula(f, c.formula);
+        double Z = 9, W = 9, S = 9, CP = 9;
+        known_sums known;
+        known.entropy = !c.entropy;
+        known.heat_capacity = !c.heat_capacity;
+        ASSERT_TRUE(formula_sums(f, Z, W, S, CP, &known));
+        EXPECT_EQ(known.entropy, c.entropy);
+        EXPECT_EQ(known.heat_capacity, c.heat_capacity);
+    }
+}
+
 TEST_F(FormulaSums, MissingElements)
 {
     TFormula f;

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "backup.h"
+#include "check.h"
 #include "database.h"
 #include "dbfile_util.h"
 #include "formatstate.h"
@@ -290,6 +291,28 @@ std::vector<std::string> stored_records(TDataBase& db)
     return out;
 }
 
+// A new, empty database in a private folder, with a backup text read into
+// it in kilojoules.
+struct ExampleDatabase
+{
+    dbtest::TempDir tmp;
+    TDataBase db;
+    backup_result read;
+
+    explicit ExampleDatabase(const std::string& text)
+    {
+        global_units.set_units(true, true);
+        db.create_database(nullptr, tmp.path("example").c_str());
+        const std::string file = tmp.path("example.txt");
+        std::ofstream(file, std::ios::binary) << text;
+        read = read_backup(db, nullptr, file.c_str());
+        global_units.set_units(true, true);
+    }
+    ~ExampleDatabase() { db.close_database(nullptr); }
+    ExampleDatabase(const ExampleDatabase&) = delete;
+    ExampleDatabase& operator=(const ExampleDatabase&) = delete;
+};
+
 TEST(HelpBackupPage, ReadsEachExampleAsThePageSays)
 {
     const std::vector<BackupExample> all = backup_examples(page("backup.html"));
@@ -297,16 +320,10 @@ TEST(HelpBackupPage, ReadsEachExampleAsThePageSays)
     for (const BackupExample& ex : all) {
         SCOPED_TRACE(ex.text);
         ASSERT_TRUE(ex.has_written || ex.has_skipped) << "an example without its result";
-        dbtest::TempDir tmp;
         ScriptedSeam seam;
-        TDataBase db;
-        global_units.set_units(true, true);
-        db.create_database(nullptr, tmp.path("example").c_str());
-        const std::string file = tmp.path("example.txt");
-        std::ofstream(file, std::ios::binary) << ex.text;
-
-        const backup_result read = read_backup(db, nullptr, file.c_str());
-        global_units.set_units(true, true);
+        ExampleDatabase example(ex.text);
+        TDataBase& db = example.db;
+        const backup_result& read = example.read;
         std::vector<std::string> skipped;
         for (const backup_skip& s : read.skipped)
             skipped.push_back(record_line(s.kind, s.name.CStr()));
@@ -322,11 +339,44 @@ TEST(HelpBackupPage, ReadsEachExampleAsThePageSays)
         EXPECT_EQ(stored_records(db), expected);
 
         if (ex.has_written) {
-            const std::string written = tmp.path("written.txt");
+            const std::string written = example.tmp.path("written.txt");
             write_backup(db, nullptr, written.c_str());
             EXPECT_EQ(read_text(written), ex.written);
         }
-        db.close_database(nullptr);
+    }
+}
+
+// The elements of the page's first example carry no S0: a master species
+// given S0 gets no entropy of formation from them, no warning, and no SF
+// or HF that would follow from one.
+TEST(HelpBackupPage, FirstExampleGivesNoEntropyFromElementsWithoutS0)
+{
+    const std::vector<BackupExample> all = backup_examples(page("backup.html"));
+    ASSERT_FALSE(all.empty());
+    ScriptedSeam seam;
+    ExampleDatabase example(all[0].text);
+    ASSERT_TRUE(example.read.skipped.empty());
+
+    TMaster& m = example.db.masters;
+    const int h2o = m.find_mst_record("H2O");
+    ASSERT_GE(h2o, 0);
+    for (bool with_hf : {true, false}) {
+        SCOPED_TRACE(with_hf ? "GF and HF" : "GF alone");
+        m.get_mst_record(h2o);
+        m.edit_rec.value(K_S0) = real_data_rec(1, 69.95);
+        if (!with_hf)
+            m.edit_rec.value(K_HF) = real_data_rec();
+        calc_mst_record(false);
+        EXPECT_TRUE(seam.calls.empty());
+        EXPECT_EQ(m.edit_rec.value(K_SFE).status, 0);
+        if (with_hf) {
+            EXPECT_EQ(m.edit_rec.value(K_SF).status, 2);
+            EXPECT_NEAR(m.edit_rec.value(K_SF).value, (-285830. + 237180.) / 298.15, 1e-9);
+        } else {
+            EXPECT_EQ(m.edit_rec.value(K_SF).status, 0);
+            EXPECT_EQ(m.edit_rec.value(K_HF).status, 0);
+        }
+        seam.calls.clear();
     }
 }
 

@@ -104,10 +104,12 @@ protected:
         for (int i = 0; i < e.record_count(); ++i) {
             out.push_back(answer([&] {
                 e.get_elm_record(i);
-                double mass, s0, valence, cp0;
+                double mass, valence;
+                real_data_rec s0, cp0;
                 e.elm_data_by_symbol(e.symbols[i].CStr(), mass, s0, valence, cp0);
                 return element_text(e.edit_rec) +
-                       S(c_format("%.17g %.17g %.17g %.17g", mass, s0, valence, cp0));
+                       S(c_format("%.17g %.17g ", mass, valence)) +
+                       value_text(s0) + value_text(cp0);
             }));
         }
         TPMGdata& p = db.products;

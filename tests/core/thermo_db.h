@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -70,7 +71,9 @@ public:
     ThermoDb(const ThermoDb&) = delete;
     ThermoDb& operator=(const ThermoDb&) = delete;
 
-    void add_element(const char* symbol, double mass, double valence, double s0, double cp0)
+    // S0 or CP0 left out (std::nullopt) is not set.
+    void add_element(const char* symbol, double mass, double valence, std::optional<double> s0,
+                     std::optional<double> cp0)
     {
         TElement& e = db.elements;
         e.clear_elm_record(false);
@@ -78,8 +81,10 @@ public:
         bounded_copy(e.edit_rec.SYMBOL, SYMBOL_LEN, symbol);
         *e.edit_rec.value(K_ATOMIC_MASS) = real_data_rec(1, mass);
         *e.edit_rec.value(K_VALENCE) = real_data_rec(1, valence);
-        e.edit_rec.S0 = real_data_rec(1, s0);
-        e.edit_rec.CP0 = real_data_rec(1, cp0);
+        if (s0)
+            e.edit_rec.S0 = real_data_rec(1, *s0);
+        if (cp0)
+            e.edit_rec.CP0 = real_data_rec(1, *cp0);
         e.add_elm_record();
     }
 

@@ -51,6 +51,7 @@ private Q_SLOTS:
     void unknown_kind_is_an_internal_error();
     void value_positions();
     void value_text_fits_the_field();
+    void zero_shows_without_sign();
     void value_read_back();
     void coefficient_text_is_shortest_exact_form();
     void coefficient_text_round_trips();
@@ -248,6 +249,32 @@ void TestEditData::value_text_fits_the_field()
     }
 }
 
+void TestEditData::zero_shows_without_sign()
+{
+    struct Case
+    {
+        real_data_rec v;
+        const char* text;
+    };
+    const Case cases[] = {
+        {{2, -0.0}, "0"},
+        {{1, -0.0}, "0"},
+        {{2, 0.0}, "0"},
+        {{0, -0.0}, "---"},
+        {{2, -1e-300}, "-1e-300"},
+        {{2, -2.5}, "-2.5"},
+    };
+    for (const Case& c : cases) {
+        const gstring text = c.v.value_text();
+        QCOMPARE(text.CStr(), c.text);
+        // Untouched, the field gives back the very value it shows.
+        real_data_rec back;
+        QVERIFY(read_value_text(text.CStr(), text, c.v, back));
+        QCOMPARE(back.status, c.v.status);
+        QCOMPARE(std::signbit(back.value), std::signbit(c.v.value));
+    }
+}
+
 void TestEditData::value_read_back()
 {
     struct Case
@@ -316,6 +343,7 @@ void TestEditData::coefficient_text_is_shortest_exact_form()
         {-0.5, "-0.5"},
         {1.0, "+1"},
         {0.0, "+0"},
+        {-0.0, "+0"},
         {0.3333333333, "+0.3333333333"},
         {1.0 / 3.0, "+0.3333333333333333"},
         {-12.25, "-12.25"},

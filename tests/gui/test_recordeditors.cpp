@@ -304,6 +304,7 @@ private Q_SLOTS:
     void productCommandsThroughTheWindow();
     void fullWidthSymbolAndFormulaSavedWhole();
     void valueTextThatIsNoNumberIsRefused();
+    void calculatedZeroShowsAsZero();
     void closingAsksToSaveAndStaysOpenWhenTheSaveFails();
     void deletionInTheMasterEditorAsksTheOthersFirst();
     void mainWindowAndDatabaseCommandsAskFirst();
@@ -646,6 +647,28 @@ void TestRecordEditors::fullWidthSymbolAndFormulaSavedWhole()
     seam->picks.push_back(site);
     tool(elm(), "show");
     QCOMPARE(elm()->Window()->SymbolEdit()->text(), QStringLiteral("Hfo_s"));
+}
+
+void TestRecordEditors::calculatedZeroShowsAsZero()
+{
+    fresh("zero");
+    open_editors();
+    // LGK25 0 gives DGR = -R T ln(10) x 0, a negative zero.
+    PMGDialog* e = pmg();
+    type_value(e, K_LGK25, "0");
+    trigger(e, "&Calculate", "&Calculate Thermo");
+    QCOMPARE(e->Buffer().value(K_DGR).status, 2);
+    QCOMPARE(value_text(e, K_DGR), QStringLiteral("0"));
+    save_png(e, "pmgdialog_calculated_zero.png");
+    for (int id = FIRST_VALUE_ID; id <= LAST_VALUE_ID; ++id) {
+        bool number = false;
+        const QString text = value_text(e, id);
+        const double v = text.toDouble(&number);
+        QVERIFY2(!(number && v == 0.0 && text.startsWith(QLatin1Char('-'))), keyword_table[id]);
+    }
+    // Shown so, it stays the calculated value when read back.
+    tool(e, "save");
+    QCOMPARE(e->Buffer().value(K_DGR).status, 2);
 }
 
 void TestRecordEditors::valueTextThatIsNoNumberIsRefused()
