@@ -1,6 +1,10 @@
 #include "database.h"
 
+#include <sys/stat.h>
+
+#include <cstring>
 #include <exception>
+#include <string>
 #include <vector>
 
 #include "cnum.h"
@@ -284,13 +288,52 @@ void TDataBase::show_dbase_dialog(QWidget* parent)
     window_seam().show_dbase_dialog(manager, this, parent);
 }
 
+namespace {
+
+std::string folder_of(const std::string& path)
+{
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string name_of(const std::string& path)
+{
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool same_node(const std::string& a, const std::string& b)
+{
+    struct stat sa, sb;
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 &&
+           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// Whether path names the journal of the open database. It is there only
+// while a change is written, so it is told by its folder and its name.
+bool names_open_journal(const char* path)
+{
+    if (!txt_file || !txt_file->is_opened())
+        return false;
+    const std::string& store = txt_file->path();
+    const std::string journal =
+        store.substr(0, store.size() - std::strlen(JOURNAL_EXTENSIONS[0])) + ".jnl";
+    const std::string p(path);
+    return (name_of(p) == name_of(journal) && same_node(folder_of(p), folder_of(journal))) ||
+           same_node(p, journal);
+}
+
+} // namespace
+
 bool is_open_database_file(const char* path)
 {
     const TFile* files[4] = { txt_file, element_file, master_file, pmg_file };
     for (const TFile* f : files)
         if (f && f->is_same_file(path))
             return true;
-    return false;
+    return names_open_journal(path);
 }
 
 void refuse_database_file(const char* path)

@@ -308,10 +308,13 @@ bool TJournal::recover(const char* base_path)
         cannot_put_back(jpath, error);
     j.resize(size_t(got));
 
-    const bool whole_header =
+    bool whole_header =
         j.size() >= HEADER_SIZE && std::memcmp(j.data(), MAGIC, sizeof MAGIC) == 0 &&
         get_le(j.data() + 16, 4) == JOURNAL_VERSION &&
         get_le(j.data() + 56, 8) == checksum(CHECKSUM_START, j.data(), 56);
+    for (int slot = 0; whole_header && slot < JOURNAL_FILES; ++slot)
+        whole_header = int64_t(get_le(j.data() + 24 + 8 * slot, 8)) >= 0;
+    bool applied = false;
     if (whole_header) {
         const uint32_t nonce = uint32_t(get_le(j.data() + 20, 4));
         long original[JOURNAL_FILES];
@@ -321,15 +324,28 @@ bool TJournal::recover(const char* base_path)
             const gstring name = base_file(base_path, slot);
             if (int e = dbio::open_file(name.CStr(), false, db.fd[slot]))
                 cannot_put_back(name, e);
+            // What a file held beyond its length now is all in the journal:
+            // a length past that is no length this program noted.
+            struct stat fs;
+            if (::fstat(db.fd[slot], &fs) != 0)
+                cannot_put_back(name, errno);
+            if (original[slot] > long(fs.st_size) + long(j.size()))
+                original[slot] = -1;
         }
-        size_t at = HEADER_SIZE;
+        bool sound = true;
+        for (long length : original)
+            sound = sound && length >= 0;
+        applied = sound;
+        size_t at = sound ? HEADER_SIZE : j.size();
         while (at + ENTRY_HEAD + CHECKSUM_SIZE <= j.size()) {
             const unsigned char* e = j.data() + at;
             const uint32_t slot = uint32_t(get_le(e, 4));
             const size_t n = size_t(get_le(e + 4, 4));
             const long offset = long(int64_t(get_le(e + 8, 8)));
+            // Kept bytes lie within what the file held when the unit began.
             if (slot >= uint32_t(JOURNAL_FILES) || offset < 0 ||
                 n > j.size() - at - ENTRY_HEAD - CHECKSUM_SIZE ||
+                offset > original[slot] - long(n) ||
                 get_le(e + ENTRY_HEAD + n, 8) != entry_checksum(nonce, e, ENTRY_HEAD + n))
                 break; // cut short by the stop: its bytes were never changed
             const gstring name = base_file(base_path, int(slot));
@@ -342,7 +358,7 @@ bool TJournal::recover(const char* base_path)
             const gstring name = base_file(base_path, slot);
             if (::fstat(db.fd[slot], &fs) != 0)
                 cannot_put_back(name, errno);
-            if (long(fs.st_size) > original[slot] && original[slot] >= 0)
+            if (sound && long(fs.st_size) > original[slot])
                 if (int t = dbio::truncate_to(db.fd[slot], name.CStr(), original[slot]))
                     cannot_put_back(name, t);
         }
@@ -351,5 +367,5 @@ bool TJournal::recover(const char* base_path)
     // stopped, before any file was changed.
     if (int r = dbio::remove_file(jpath.CStr()))
         cannot_put_back(jpath, r);
-    return whole_header;
+    return applied;
 }

@@ -543,6 +543,22 @@ gstring listed_names(const std::vector<gstring>& names, size_t at_most)
 gstring TMaster::reaction_cycle()
 {
     const std::string self = name_key(edit_rec.NAME);
+    std::string key = self;
+    key += '\n';
+    for (const std::string& name : reaction_names(edit_rec)) {
+        key += name;
+        key += '\n';
+    }
+    if (cycle_tested && key == cycle_key)
+        return cycle_found;
+    cycle_key = key;
+    cycle_found = find_cycle(self);
+    cycle_tested = true;
+    return cycle_found;
+}
+
+gstring TMaster::find_cycle(const std::string& self)
+{
     // A depth-first walk over the masters the reaction reaches: a master
     // met once and left cannot lead back to the record the second time.
     struct step

@@ -10,6 +10,7 @@
 #ifndef VELDRIX_MASTER_H
 #define VELDRIX_MASTER_H
 
+#include <string>
 #include <vector>
 
 #include "recfile.h"
@@ -179,7 +180,11 @@ public:
     void refuse_used_masters(const std::vector<int>& indexes);
 
 protected:
-    void records_changed() override { forget_completions(); }
+    void records_changed() override
+    {
+        forget_completions();
+        cycle_tested = false;
+    }
 
     bool decode_fields(byte_reader& in, bool index_only) override;
     void write_fields() override;
@@ -211,6 +216,14 @@ private:
 
     int deferred = -1; // the completion mst_thermo_deferred left out of the edit record
 
+    // The last reaction tested for a cycle and what the test found, until a
+    // master is written: a record is checked and then stored, and both ask.
+    bool cycle_tested = false;
+    std::string cycle_key;
+    gstring cycle_found;
+
+    // The walk of reaction_cycle from the master named self.
+    gstring find_cycle(const std::string& self);
     void thermo_by_name(const char* name, real_data_rec formation[8],
                         real_data_rec properties[12], bool defer);
     const completion* kept_completion(const char key[NAME_LEN], size_t hash) const;

@@ -189,6 +189,7 @@ public:
     // link or hard link).
     bool is_same_file(const char* path) const;
     const gstring& label() const { return class_label; }
+    const std::string& path() const { return opened_path; }
 
     db_filebuf& buffer() { return file_buffer; }
     void set_owner(batch_owner* o) { owner = o; }

@@ -2,14 +2,19 @@
 //
 // The input holds the four files one after another, in the order text
 // store, element file, master file, product file, separated by the line
-// FILE_SEPARATOR (missing parts are empty files). The database is opened
-// and, when that succeeds, every record of every file is read, every name
-// looked up, every record completed quietly, the whole database written as
-// a backup and once through a WRITE ALL script. An open that fails changes
-// no byte of the four files; one that succeeds changes only a file whose
-// header says a batch was cut short, taking it back to its counted records;
-// nothing after the open changes a byte.
+// FILE_SEPARATOR (missing parts are empty files), and after a fifth
+// separator the database's journal, as a stopped program leaves it. The
+// database is opened and, when that succeeds, every record of every file is
+// read, every name looked up, every record completed quietly, the whole
+// database written as a backup and once through a WRITE ALL script.
+// Without a journal, an open that fails changes no byte of the four files,
+// and one that succeeds changes only a file whose header says a batch was
+// cut short, taking it back to its counted records, and the text keys of
+// records whose texts the store does not hold, which become 0. With one,
+// the open first puts the files back by it; a journal is gone after an open
+// that succeeds. Nothing after the open changes a byte.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -28,7 +33,9 @@
 namespace {
 
 const std::string FILE_SEPARATOR = "\n--VELDRIX-FILE--\n";
-const char* const EXTENSIONS[4] = {".jtx", ".elm", ".mst", ".pmg"};
+const char* const EXTENSIONS[5] = {".jtx", ".elm", ".mst", ".pmg", ".jnl"};
+// The record size of each file; 0 for the text store.
+const size_t RECORD_SIZES[4] = {0, 116, 1023, 1026};
 
 std::string read_all(const std::string& path)
 {
@@ -44,19 +51,30 @@ int32_t i32_at(const std::string& bytes, size_t at)
     return int32_t(v);
 }
 
-// Whether after is before taken back to its counted records by an open: the
-// header said a batch was under way and now says nothing of it, and the
-// rest is before's bytes, perhaps cut short.
-bool recovered_from(const std::string& before, const std::string& after)
+// Whether after is what an open may leave of before: its bytes, but that
+// a header that said a batch was cut short says nothing of it and the file
+// is cut back, perhaps, to its counted records; and that text keys (the
+// last 8 bytes of a record) may have become 0.
+bool opened_from(const std::string& before, const std::string& after, size_t record_size)
 {
     const size_t VERSION_AT = FILE_LABEL_SIZE;
+    if (before == after)
+        return true;
     if (before.size() < size_t(FILE_HEADER_SIZE) || after.size() < size_t(FILE_HEADER_SIZE) ||
         after.size() > before.size())
         return false;
-    if (i32_at(before, VERSION_AT) != FILE_VERSION_IN_BATCH || i32_at(after, VERSION_AT) != FILE_VERSION)
+    const bool was_in_batch = i32_at(before, VERSION_AT) == FILE_VERSION_IN_BATCH;
+    if (was_in_batch ? i32_at(after, VERSION_AT) != FILE_VERSION
+                     : (after.size() != before.size() ||
+                        i32_at(after, VERSION_AT) != i32_at(before, VERSION_AT)))
         return false;
     std::string expected = before.substr(0, after.size());
     expected.replace(VERSION_AT, 4, after, VERSION_AT, 4);
+    if (record_size > 0)
+        for (size_t at = FILE_HEADER_SIZE; at + record_size <= after.size(); at += record_size)
+            for (size_t key = at + record_size - 8; key < at + record_size; key += 4)
+                if (i32_at(after, key) == 0)
+                    expected.replace(key, 4, after, key, 4);
     return expected == after;
 }
 
@@ -131,11 +149,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string base = dir + "/db";
     std::string input(reinterpret_cast<const char*>(data), size);
 
-    std::string parts[4];
+    std::string parts[5];
     size_t at = 0;
-    for (int k = 0; k < 4 && at <= input.size(); ++k) {
+    for (int k = 0; k < 5 && at <= input.size(); ++k) {
         size_t sep = input.find(FILE_SEPARATOR, at);
-        if (sep == std::string::npos || k == 3) {
+        if (sep == std::string::npos || k == 4) {
             parts[k] = input.substr(at);
             at = input.size() + 1;
         } else {
@@ -143,8 +161,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             at = sep + FILE_SEPARATOR.size();
         }
     }
+    const bool journal = !parts[4].empty();
     for (int k = 0; k < 4; ++k)
         require(write_bytes(base + EXTENSIONS[k], parts[k].data(), parts[k].size()));
+    if (journal)
+        require(write_bytes(base + EXTENSIONS[4], parts[4].data(), parts[4].size()));
+    else
+        std::remove((base + EXTENSIONS[4]).c_str());
 
     global_units.set_units(true, true);
     bool opened = false;
@@ -163,15 +186,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     global_units.set_units(true, true);
 
+    if (opened)
+        require(!std::ifstream(base + EXTENSIONS[4]).good());
     for (int k = 0; k < 4; ++k) {
         const std::string now = read_all(base + EXTENSIONS[k]);
-        if (!opened) {
+        if (opened) {
+            // Reading, completing and writing out never change the files.
+            require(now == after_open[k]);
+            if (!journal)
+                require(opened_from(parts[k], after_open[k], RECORD_SIZES[k]));
+        } else if (!journal) {
             require(now == parts[k]);
-            continue;
         }
-        require(after_open[k] == parts[k] || recovered_from(parts[k], after_open[k]));
-        // Reading, completing and writing out never change the database files.
-        require(now == after_open[k]);
     }
     clean_dir(dir);
     return 0;

@@ -703,6 +703,8 @@ TEST_F(Backup, TheFilesOfTheOpenDatabaseAreRefused)
     const std::string spellings[] = {
         base + ".jtx", base + ".pmg", base + ".mst", base + ".elm",
         dir + "/./base1.elm", dir + "//base1.mst", path("link.txt"), path("hard.txt"),
+        // the journal, there only while a change is written
+        base + ".jnl", dir + "/./base1.jnl",
     };
     for (const std::string& target : spellings) {
         const std::string before = slurp(target);
@@ -715,6 +717,7 @@ TEST_F(Backup, TheFilesOfTheOpenDatabaseAreRefused)
         }
         EXPECT_EQ(slurp(target), before) << target;
     }
+    EXPECT_FALSE(std::ifstream(base + ".jnl").good());
     std::remove(path("link.txt").c_str());
     std::remove(path("hard.txt").c_str());
     db.close_database(nullptr);
