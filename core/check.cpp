@@ -103,8 +103,13 @@ element_entropies formula_step(record_values r, const gstring& name, const char*
     if (!formula_sums(f, Z, W, S, CP, &known))
         return kept;
 
-    if (!r.entered(K_GFW))
-        r.calculated(K_GFW, W);
+    // The formula weight, when every element gives its mass.
+    if (!r.entered(K_GFW)) {
+        if (known.weight)
+            r.calculated(K_GFW, W);
+        else
+            r.forget_calculated(K_GFW);
+    }
     // CP25FE from CP0 and SFE from S0, over an element sum that is known.
     auto of_formation = [&r](int own, int id, bool sum_known, double sum, bool& set,
                              double& value) {

@@ -150,6 +150,7 @@ db_filebuf::int_type db_filebuf::underflow()
         return traits_type::to_int_type(*gptr());
     long at = position();
     int error = 0;
+    ++reads;
     long n = dbio::read_at(fd, buffer.get(), capacity, at, error);
     if (n <= 0) {
         if (n < 0)
@@ -183,6 +184,7 @@ std::streamsize db_filebuf::xsgetn(char* s, std::streamsize n)
         }
         long at = position();
         int error = 0;
+        ++reads;
         long r = dbio::read_at(fd, s + got, size_t(n - got), at, error);
         if (r < 0) {
             failed_read = error;

@@ -61,6 +61,8 @@ public:
     void clear_error() { failed_write = 0; }
     // The errno of the last read that failed, 0 none.
     int read_error() const { return failed_read; }
+    // Reads asked of the system since the buffer was made.
+    long reads_made() const { return reads; }
 
     void set_guard(write_guard* g, int slot_index)
     {
@@ -90,6 +92,7 @@ private:
     mode state = mode::idle;
     int failed_write = 0;
     int failed_read = 0;
+    long reads = 0;
     write_guard* guard = nullptr;
     int slot = -1;
 

@@ -229,10 +229,10 @@ int TElement::listed_symbol(const char* symbol) const
 
 namespace {
 
-void element_values(const element_rec& r, double& atomic_mass, real_data_rec& s0,
+void element_values(const element_rec& r, real_data_rec& atomic_mass, real_data_rec& s0,
                     double& valence, real_data_rec& cp0)
 {
-    atomic_mass = r.value(K_ATOMIC_MASS)->value;
+    atomic_mass = *r.value(K_ATOMIC_MASS);
     s0 = r.S0;
     valence = r.value(K_VALENCE)->value;
     cp0 = r.CP0;
@@ -240,7 +240,7 @@ void element_values(const element_rec& r, double& atomic_mass, real_data_rec& s0
 
 } // namespace
 
-void TElement::elm_data_by_symbol(const char* symbol, double& atomic_mass, real_data_rec& s0,
+void TElement::elm_data_by_symbol(const char* symbol, real_data_rec& atomic_mass, real_data_rec& s0,
                                   double& valence, real_data_rec& cp0)
 {
     int i = listed_symbol(symbol);
@@ -249,7 +249,7 @@ void TElement::elm_data_by_symbol(const char* symbol, double& atomic_mass, real_
     element_values(edit_rec, atomic_mass, s0, valence, cp0);
 }
 
-void TElement::elm_data_deferred(const char* symbol, double& atomic_mass, real_data_rec& s0,
+void TElement::elm_data_deferred(const char* symbol, real_data_rec& atomic_mass, real_data_rec& s0,
                                  double& valence, real_data_rec& cp0)
 {
     int i = listed_symbol(symbol);

@@ -74,14 +74,14 @@ public:
     // internal units: atomic mass and valence 0 when not set, S0 and CP0
     // with their status, since a sum over an element without them is
     // unknown.
-    void elm_data_by_symbol(const char* symbol, double& atomic_mass, real_data_rec& s0,
+    void elm_data_by_symbol(const char* symbol, real_data_rec& atomic_mass, real_data_rec& s0,
                             double& valence, real_data_rec& cp0);
     // As elm_data_by_symbol, but an element kept decoded is made the edit
     // record only by load_deferred or the next lookup: of a formula's
     // elements, only the one looked up last must end in the edit record.
     // The caller finishes with elm_data_by_symbol, or with load_deferred
     // when a lookup fails.
-    void elm_data_deferred(const char* symbol, double& atomic_mass, real_data_rec& s0,
+    void elm_data_deferred(const char* symbol, real_data_rec& atomic_mass, real_data_rec& s0,
                            double& valence, real_data_rec& cp0);
     void load_deferred();
 

@@ -375,18 +375,19 @@ bool formula_sums(TFormula& f, double& Z, double& W, double& S, double& CP, know
 
     double z = 0., w = 0., s = 0., cp = 0.;
     known_sums k;
-    double mass_h = 0., valence_h = 0.;
-    real_data_rec s0_h, cp0_h;
+    double valence_h = 0.;
+    real_data_rec mass_h, s0_h, cp0_h;
     // Hydrogen, looked up last, ends in the element file's edit record,
     // whatever the symbols before it loaded; when a symbol is not listed,
     // the element looked up before it does.
     try {
         for (int i = 0; i < f.symbols.Count(); ++i) {
             double c = f.coefficients[i];
-            double mass = 0., valence = 0.;
-            real_data_rec s0, cp0;
+            double valence = 0.;
+            real_data_rec mass, s0, cp0;
             element_file->elm_data_deferred(f.symbols[i].CStr(), mass, s0, valence, cp0);
-            w += c * mass;
+            w += c * mass.value;
+            k.weight = k.weight && mass.status != 0;
             s += c * s0.value;
             cp += c * cp0.value;
             k.entropy = k.entropy && s0.status != 0;

@@ -109,13 +109,14 @@ const double CHARGE_TOLERANCE = 0.001;
 // when the species is charged, since Z hydrogen ions count in the sums.
 struct known_sums
 {
+    bool weight = true; // every element of the formula has its atomic mass
     bool entropy = true;
     bool heat_capacity = true;
 };
 
 // Element sums over the formula's terms: charge from valences Z, formula
 // weight W, entropy sum S and heat-capacity sum CP, an element's value
-// that is not set counting as 0; known, when given, tells which of S and
+// that is not set counting as 0; known, when given, tells which of W, S and
 // CP every element concerned gives. False, with the outputs untouched,
 // when the element file holds no records. Terms without a written valence
 // take the element's valence (also into f.valences).

@@ -762,6 +762,23 @@ TEST_F(CheckTest, UnknownElementSumsGiveNoSFEOrCP25FE)
     }
 }
 
+TEST_F(CheckTest, AnElementWithoutMassGivesNoFormulaWeight)
+{
+    t.add_element("Xx", std::nullopt, 2., std::nullopt, std::nullopt);
+    auto gfw = [&](const char* formula, std::vector<Value> values) {
+        values.push_back({K_CHARGE, 0.});
+        values.push_back({K_GF, -1000.});
+        t.set_master("M", 'P', formula, values);
+        calc_mst_record(true);
+        return m.edit_rec.value(K_GFW);
+    };
+    expect_value(gfw("Na2O", {}), 2, 2 * 22.99 + 16.0);
+    EXPECT_EQ(gfw("XxO", {}).status, 0);
+    // Entered stays; calculated before (the record saved so) goes.
+    expect_value(gfw("XxO", {{K_GFW, 71.6}}), 1, 71.6);
+    EXPECT_EQ(gfw("XxO", {{K_GFW, 71.6, 2}}).status, 0);
+}
+
 TEST_F(CheckTest, ProductCompletion)
 {
     m.get_mst_record(2);

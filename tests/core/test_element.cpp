@@ -64,10 +64,11 @@ TEST_F(ElementFile, SymbolLookup)
     EXPECT_EQ(e.find_elm_symbol("C"), 0);
     EXPECT_EQ(e.find_elm_symbol("Cl"), -1);
 
-    double mass = 0, valence = 0;
-    real_data_rec s0(1, 5.0), cp0(1, 5.0);
+    double valence = 0;
+    real_data_rec mass, s0(1, 5.0), cp0(1, 5.0);
     e.elm_data_by_symbol("Ca", mass, s0, valence, cp0);
-    EXPECT_DOUBLE_EQ(mass, 40.078);
+    EXPECT_DOUBLE_EQ(mass.value, 40.078);
+    EXPECT_EQ(mass.status, 1);
     EXPECT_EQ(s0.status, 0); // not set
     EXPECT_EQ(s0.value, 0.0);
     EXPECT_EQ(cp0.status, 0);

@@ -279,10 +279,12 @@ TEST_F(FormulaSums, AnElementWithoutAValueLeavesItsSumUnknown)
     t.add_element("O", 16.0, -2., 102.5, 14.7);
     t.add_element("C", 12.011, 4., 5.74, std::nullopt);
     t.add_element("Si", 28.086, 4., std::nullopt, std::nullopt);
+    t.add_element("Xx", std::nullopt, 2., 1., 1.); // no atomic mass
     struct Case
     {
         const char* formula;
         bool entropy, heat_capacity;
+        bool weight = true;
     };
     const Case cases[] = {
         {"Na2O", true, true},     // neutral: hydrogen's data do not count
@@ -293,6 +295,7 @@ TEST_F(FormulaSums, AnElementWithoutAValueLeavesItsSumUnknown)
         {"SiO2", false, false},
         // single-precision coefficients: valences that add up to 3e-8
         {"Na0.6C0.1O0.5", true, false},
+        {"XxO", true, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.formula);
@@ -302,9 +305,11 @@ TEST_F(FormulaSums, AnElementWithoutAValueLeavesItsSumUnknown)
         known_sums known;
         known.entropy = !c.entropy;
         known.heat_capacity = !c.heat_capacity;
+        known.weight = !c.weight;
         ASSERT_TRUE(formula_sums(f, Z, W, S, CP, &known));
         EXPECT_EQ(known.entropy, c.entropy);
         EXPECT_EQ(known.heat_capacity, c.heat_capacity);
+        EXPECT_EQ(known.weight, c.weight);
     }
 }
 

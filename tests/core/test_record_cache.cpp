@@ -104,12 +104,11 @@ protected:
         for (int i = 0; i < e.record_count(); ++i) {
             out.push_back(answer([&] {
                 e.get_elm_record(i);
-                double mass, valence;
-                real_data_rec s0, cp0;
+                double valence;
+                real_data_rec mass, s0, cp0;
                 e.elm_data_by_symbol(e.symbols[i].CStr(), mass, s0, valence, cp0);
-                return element_text(e.edit_rec) +
-                       S(c_format("%.17g %.17g ", mass, valence)) +
-                       value_text(s0) + value_text(cp0);
+                return element_text(e.edit_rec) + S(c_format("%.17g ", valence)) +
+                       value_text(mass) + value_text(s0) + value_text(cp0);
             }));
         }
         TPMGdata& p = db.products;
@@ -207,3 +206,21 @@ TEST_F(RecordCache, AnswersEqualThoseFromDiskThroughChanges)
     reopen();
     expect_same_as_disk("after a reopen");
 }
+
+TEST_F(GeneratedDbFixture, ReadingABackupIntoAnEmptyDatabaseReadsNoRecordBack)
+{
+    // What the read stores it has decoded already: testing each secondary
+    // master's reaction for a cycle, and checking each species against its
+    // masters, read nothing back from the files.
+    const long masters = db.masters.buffer().reads_made();
+    const long elements = db.elements.buffer().reads_made();
+    const long species = db.products.buffer().reads_made();
+    const long texts = db.texts.buffer().reads_made();
+    read_generated(1500, 7);
+    ASSERT_GT(gen.secondaries, 10);
+    EXPECT_EQ(db.masters.buffer().reads_made(), masters);
+    EXPECT_EQ(db.elements.buffer().reads_made(), elements);
+    EXPECT_EQ(db.products.buffer().reads_made(), species);
+    EXPECT_EQ(db.texts.buffer().reads_made(), texts);
+}
+

@@ -72,14 +72,15 @@ public:
     ThermoDb& operator=(const ThermoDb&) = delete;
 
     // S0 or CP0 left out (std::nullopt) is not set.
-    void add_element(const char* symbol, double mass, double valence, std::optional<double> s0,
-                     std::optional<double> cp0)
+    void add_element(const char* symbol, std::optional<double> mass, double valence,
+                     std::optional<double> s0, std::optional<double> cp0)
     {
         TElement& e = db.elements;
         e.clear_elm_record(false);
         bounded_copy(e.edit_rec.NAME, NAME_LEN, symbol);
         bounded_copy(e.edit_rec.SYMBOL, SYMBOL_LEN, symbol);
-        *e.edit_rec.value(K_ATOMIC_MASS) = real_data_rec(1, mass);
+        if (mass)
+            *e.edit_rec.value(K_ATOMIC_MASS) = real_data_rec(1, *mass);
         *e.edit_rec.value(K_VALENCE) = real_data_rec(1, valence);
         if (s0)
             e.edit_rec.S0 = real_data_rec(1, *s0);
