@@ -71,10 +71,11 @@ gstring base_file(const std::string& base, int slot)
 
 [[noreturn]] void cannot_put_back(const gstring& path, int error)
 {
-    gstring text("The last change of the data base did not finish, and it cannot be taken back "
-                 "now: ");
+    gstring text("The last change of the data base did not end, and it could not be taken "
+                 "back: ");
     text += dbio::reason(error);
-    text += ". Nothing else was changed; open the data base again once the cause is gone.";
+    text += ". Open the data base again once the cause is gone: the change is taken back "
+            "then.";
     throw_error(path.CStr(), text.CStr());
 }
 
