@@ -215,7 +215,7 @@ int TJournal::keep(int slot, long from, long to)
     return 0;
 }
 
-int TJournal::before_write(int slot, long offset, size_t n)
+int TJournal::before_change(int slot, long from, long to)
 {
     if (!active)
         return 0;
@@ -224,23 +224,20 @@ int TJournal::before_write(int slot, long offset, size_t n)
     if (!started)
         if (int error = start())
             return error;
-    if (offset < original[slot])
-        return keep(slot, offset, std::min(offset + long(n), original[slot]));
+    if (from < original[slot])
+        return keep(slot, from, std::min(to, original[slot]));
     return 0;
+}
+
+int TJournal::before_write(int slot, long offset, size_t n)
+{
+    return before_change(slot, offset, offset + long(n));
 }
 
 int TJournal::before_truncate(int slot, long length)
 {
-    if (!active)
-        return 0;
-    if (broken != 0)
-        return broken;
-    if (!started)
-        if (int error = start())
-            return error;
-    if (length < original[slot])
-        return keep(slot, length, original[slot]);
-    return 0;
+    // What the cut takes of the bytes the unit began with.
+    return before_change(slot, length, original[slot]);
 }
 
 void TJournal::close_journal()

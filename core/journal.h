@@ -87,6 +87,9 @@ private:
     std::map<long, long> kept[JOURNAL_FILES];
 
     int start();
+    // Before bytes [from, to) of slot change: the journal is made, and the
+    // bytes the unit began with are kept.
+    int before_change(int slot, long from, long to);
     // Keeps the bytes of [from, to) in slot that are not kept yet.
     int keep(int slot, long from, long to);
     void close_journal();
