@@ -965,7 +965,7 @@ backup_result read_backup(TDataBase& base, QWidget* parent, const char* file_nam
     } catch (...) {
         // What was stored stays, unless a write failed: then its unit is
         // taken back, and a failure to do so is the error reported.
-        batch.end_after_error();
+        batch.finish();
         throw;
     }
     batch.finish();

@@ -67,8 +67,7 @@ void TDataBase::close_files()
     if (batching) {
         // A batch still open here was abandoned: nothing of it may be
         // saved by the close, and a stop from now on takes it back.
-        for (int slot = 0; slot < JOURNAL_FILES; ++slot)
-            file(slot)->end_batch();
+        end_file_batches();
         batching = false;
     }
     texts.close_file();
@@ -118,41 +117,29 @@ void TDataBase::report_open(bool recovered)
                           "it was before it.",
                     0);
     std::vector<gstring> lines;
-    size_t count = 0;
     auto add = [&](const auto& file) {
-        for (const auto& t : file.lost_texts()) {
-            if (lines.size() < NAMES_LISTED)
-                lines.push_back(c_format("%s (%s)", t.name.CStr(),
-                                         t.comment ? "comment" : "reference"));
-            ++count;
-        }
+        for (const auto& t : file.lost_texts())
+            lines.push_back(c_format("%s (%s)", t.name.CStr(),
+                                     t.comment ? "comment" : "reference"));
     };
     add(elements);
     add(masters);
     add(products);
-    if (count == 0)
+    if (lines.empty())
         return;
     gstring text("These records named a comment or reference that the text store does not "
                  "hold, as a stop while writing leaves it. They were opened without that "
                  "text; the rest of each record is as it was stored.");
-    for (const gstring& line : lines) {
-        text += "\n";
-        text += line;
-    }
-    if (count > lines.size())
-        text += c_format("\n... and %zu more", count - lines.size());
+    text += listed_lines(lines);
     message_box(path, text, 0);
 }
 
 void TDataBase::create_files(const char* base_path)
 {
     // A journal left beside the old files would take the new ones "back".
-    if (int error = TJournal::discard(base_path)) {
-        gstring text("File creation error. (");
-        text += dbio::reason(error);
-        text += ")";
-        throw_error(TJournal::journal_path(base_path).CStr(), text.CStr());
-    }
+    if (int error = TJournal::discard(base_path))
+        throw_error(TJournal::journal_path(base_path).CStr(),
+                    dbio::with_reason("File creation error.", error).CStr());
     texts.create_file(with_extension(base_path, ".jtx").CStr());
     elements.create_file(with_extension(base_path, ".elm").CStr());
     masters.create_file(with_extension(base_path, ".mst").CStr());
@@ -190,9 +177,7 @@ void TDataBase::finish_opening(const char* base_path)
              !products.lost_texts().empty();
     if (!needed)
         return;
-    for (int slot = 0; slot < JOURNAL_FILES; ++slot)
-        file(slot)->begin_batch(false);
-    journal.begin(base_path);
+    begin_file_batches(false, base_path);
     try {
         for (int slot = 0; slot < JOURNAL_FILES; ++slot)
             file(slot)->finish_open();
@@ -201,23 +186,48 @@ void TDataBase::finish_opening(const char* base_path)
         products.drop_lost_texts();
         save_unit();
     } catch (...) {
-        for (int slot = 0; slot < JOURNAL_FILES; ++slot)
-            file(slot)->end_batch();
+        end_file_batches();
         // The open fails; no file is left half changed.
         journal.rollback();
         throw;
     }
+    end_file_batches();
+}
+
+void TDataBase::begin_file_batches(bool keep_progress, const char* base_path)
+{
+    for (int slot = 0; slot < JOURNAL_FILES; ++slot)
+        file(slot)->begin_batch(keep_progress);
+    journal.begin(base_path);
+}
+
+void TDataBase::end_file_batches()
+{
     for (int slot = 0; slot < JOURNAL_FILES; ++slot)
         file(slot)->end_batch();
+}
+
+void TDataBase::open_again(const gstring& base, const int kept[3])
+{
+    try {
+        open_files(base.CStr());
+    } catch (...) {
+        close_files();
+        throw;
+    }
+    path = base;
+    name = last_component(base.CStr());
+    open = true;
+    elements.current = kept[0];
+    masters.current = kept[1];
+    products.current = kept[2];
 }
 
 void TDataBase::switch_to(const char* base_path, void (TDataBase::*make)(const char*))
 {
     const bool was_open = open;
     const gstring old_path = path;
-    const int elm_current = elements.current;
-    const int mst_current = masters.current;
-    const int pmg_current = products.current;
+    const int kept[3] = {elements.current, masters.current, products.current};
     close_files();
     try {
         (this->*make)(base_path);
@@ -228,15 +238,9 @@ void TDataBase::switch_to(const char* base_path, void (TDataBase::*make)(const c
         close_files();
         if (was_open) {
             try {
-                open_files(old_path.CStr());
-                path = old_path;
-                name = last_component(old_path.CStr());
-                open = true;
-                elements.current = elm_current;
-                masters.current = mst_current;
-                products.current = pmg_current;
+                open_again(old_path, kept);
             } catch (...) {
-                close_files();
+                // no database is open
             }
         }
         throw;
@@ -349,10 +353,8 @@ void TDataBase::save_unit()
     // Every change is in the files: now the unit takes effect.
     if (int error = journal.commit()) {
         failed_commit = true;
-        gstring text("record write error (");
-        text += dbio::reason(error);
-        text += ")";
-        throw_error(TJournal::journal_path(path.CStr()).CStr(), text.CStr());
+        throw_error(TJournal::journal_path(path.CStr()).CStr(),
+                    dbio::with_reason("record write error", error).CStr());
     }
 }
 
@@ -371,9 +373,7 @@ void TDataBase::begin_batch(bool keep_progress)
     currents[0] = elements.current;
     currents[1] = masters.current;
     currents[2] = products.current;
-    for (int slot = 0; slot < JOURNAL_FILES; ++slot)
-        file(slot)->begin_batch(keep_progress);
-    journal.begin(path.CStr());
+    begin_file_batches(keep_progress, path.CStr());
 }
 
 bool TDataBase::begin_unit()
@@ -403,8 +403,7 @@ void TDataBase::end_batch(bool keep)
             failed = true;
         }
     }
-    for (int slot = 0; slot < JOURNAL_FILES; ++slot)
-        file(slot)->end_batch();
+    end_file_batches();
     batching = false;
     if (failed || !keep) {
         if (wrote)
@@ -429,13 +428,7 @@ void TDataBase::take_back()
     // Memory follows the disk again: the indexes are read anew, and the
     // edit records keep what they held.
     close_files();
-    open_files(base.CStr());
-    path = base;
-    name = last_component(base.CStr());
-    open = true;
-    elements.current = currents[0];
-    masters.current = currents[1];
-    products.current = currents[2];
+    open_again(base, currents);
 }
 
 TBatchWrite::~TBatchWrite()
@@ -455,10 +448,3 @@ void TBatchWrite::finish()
     db.end_batch(true);
 }
 
-void TBatchWrite::end_after_error()
-{
-    if (done)
-        return;
-    done = true;
-    db.end_batch(true);
-}

@@ -73,7 +73,6 @@ public:
     // the unit began and the database opened again, so that memory and
     // disk agree; a failure is thrown.
     void end_batch(bool keep);
-    bool in_batch() const { return batching; }
 
     void save_batches() override;
     bool begin_unit() override;
@@ -88,6 +87,13 @@ private:
     int currents[3] = {-1, -1, -1};
 
     TFile* file(int slot);
+    // The batches of the four files, and the unit of change they begin
+    // with, begun and ended together.
+    void begin_file_batches(bool keep_progress, const char* base_path);
+    void end_file_batches();
+    // Opens the database of base again with the edit records' current
+    // indexes kept; a failure leaves no database open.
+    void open_again(const gstring& base, const int kept[3]);
     // Saves every file's batch, then ends the unit of change.
     void save_unit();
     // Puts the files back as they were when the unit began, and opens the
@@ -125,11 +131,10 @@ public:
     // Left through an exception: saves what can be saved, quietly; the
     // exception on its way is the one reported.
     ~TBatchWrite();
+    // Saves the batch; also from the handler of the error that stops the
+    // operation, where it takes back what a failed write's unit wrote.
+    // Throws when a save fails or the files cannot be put back.
     void finish();
-    // From the handler of the error that stops the operation: saves what
-    // can be saved, or takes back what the failed write's unit wrote;
-    // throws when the files cannot be put back.
-    void end_after_error();
 
     TBatchWrite(const TBatchWrite&) = delete;
     TBatchWrite& operator=(const TBatchWrite&) = delete;

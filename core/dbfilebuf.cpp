@@ -16,8 +16,7 @@ db_filebuf::db_filebuf(size_t buffer_size)
 
 db_filebuf::~db_filebuf()
 {
-    if (fd >= 0)
-        close();
+    abandon();
 }
 
 int db_filebuf::open(const char* path, bool create)
@@ -26,7 +25,6 @@ int db_filebuf::open(const char* path, bool create)
         abandon();
     file_path = path;
     failed_write = 0;
-    failed_read = 0;
     go_idle(0);
     os_size = 0;
     int error = dbio::open_file(path, create, fd);
@@ -40,16 +38,6 @@ int db_filebuf::open(const char* path, bool create)
     }
     os_size = long(st.st_size);
     return 0;
-}
-
-int db_filebuf::close()
-{
-    int error = flush_waiting() ? 0 : failed_write;
-    if (fd >= 0)
-        ::close(fd);
-    fd = -1;
-    go_idle(0);
-    return error;
 }
 
 void db_filebuf::abandon()
@@ -137,24 +125,32 @@ bool db_filebuf::flush_waiting()
     return error == 0;
 }
 
+bool db_filebuf::stop_writing()
+{
+    if (state != mode::writing)
+        return true;
+    const long at = position();
+    const bool sent = flush_waiting();
+    go_idle(at);
+    return sent;
+}
+
+long db_filebuf::read_from(char* p, size_t n, long at)
+{
+    int error = 0;
+    ++reads;
+    return dbio::read_at(fd, p, n, at, error);
+}
+
 db_filebuf::int_type db_filebuf::underflow()
 {
-    if (state == mode::writing) {
-        long at = position();
-        bool sent = flush_waiting();
-        go_idle(at);
-        if (!sent)
-            return traits_type::eof();
-    }
+    if (!stop_writing())
+        return traits_type::eof();
     if (state == mode::reading && gptr() < egptr())
         return traits_type::to_int_type(*gptr());
     long at = position();
-    int error = 0;
-    ++reads;
-    long n = dbio::read_at(fd, buffer.get(), capacity, at, error);
+    long n = read_from(buffer.get(), capacity, at);
     if (n <= 0) {
-        if (n < 0)
-            failed_read = error;
         go_idle(at);
         return traits_type::eof();
     }
@@ -175,19 +171,11 @@ std::streamsize db_filebuf::xsgetn(char* s, std::streamsize n)
     }
     // A long read goes straight into its destination.
     if (n - got >= std::streamsize(capacity)) {
-        if (state == mode::writing) {
-            long at = position();
-            bool sent = flush_waiting();
-            go_idle(at);
-            if (!sent)
-                return got;
-        }
+        if (!stop_writing())
+            return got;
         long at = position();
-        int error = 0;
-        ++reads;
-        long r = dbio::read_at(fd, s + got, size_t(n - got), at, error);
+        long r = read_from(s + got, size_t(n - got), at);
         if (r < 0) {
-            failed_read = error;
             go_idle(at);
             return got;
         }
@@ -260,16 +248,13 @@ db_filebuf::pos_type db_filebuf::seekpos(pos_type pos, std::ios_base::openmode)
     if (target < 0 || fd < 0)
         return pos_type(off_type(-1));
     switch (state) {
-    case mode::writing:
+    case mode::writing: {
         if (target == position())
             return pos;
-        {
-            bool sent = flush_waiting();
-            go_idle(target);
-            if (!sent)
-                return pos_type(off_type(-1));
-        }
-        return pos;
+        const bool sent = stop_writing();
+        start = target;
+        return sent ? pos : pos_type(off_type(-1));
+    }
     case mode::reading:
         // Within the bytes read, or just behind them, they stay.
         if (target >= start && target <= start + long(egptr() - eback())) {

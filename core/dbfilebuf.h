@@ -40,8 +40,6 @@ public:
     // the errno. An open buffer is closed first.
     int open(const char* path, bool create);
     bool is_open() const { return fd >= 0; }
-    // Sends what waits and closes the file; 0 or the errno of the write.
-    int close();
     // Closes the file and drops what waits, unwritten.
     void abandon();
     // Drops what waits, unwritten, and the bytes read.
@@ -59,8 +57,6 @@ public:
     // The errno of the first write that failed since clear_error, 0 none.
     int write_error() const { return failed_write; }
     void clear_error() { failed_write = 0; }
-    // The errno of the last read that failed, 0 none.
-    int read_error() const { return failed_read; }
     // Reads asked of the system since the buffer was made.
     long reads_made() const { return reads; }
 
@@ -91,7 +87,6 @@ private:
     long start = 0;     // the offset of buffer[0], or the position when idle
     mode state = mode::idle;
     int failed_write = 0;
-    int failed_read = 0;
     long reads = 0;
     write_guard* guard = nullptr;
     int slot = -1;
@@ -103,6 +98,11 @@ private:
     int send(const char* p, size_t n, long offset);
     // Sends the bytes that wait; false when that failed.
     bool flush_waiting();
+    // Sends the bytes that wait and goes idle where they end; false when
+    // the write failed.
+    bool stop_writing();
+    // Reads n bytes at offset at into p: the count read, or -1.
+    long read_from(char* p, size_t n, long at);
 };
 
 #endif

@@ -131,4 +131,15 @@ gstring reason(int error)
     return gstring(std::strerror(error));
 }
 
+gstring with_reason(const char* message, int error)
+{
+    gstring text(message);
+    if (error != 0) {
+        text += " (";
+        text += reason(error);
+        text += ")";
+    }
+    return text;
+}
+
 } // namespace dbio

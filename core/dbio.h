@@ -44,6 +44,9 @@ long read_at(int fd, void* data, size_t n, long offset, int& error);
 
 // "No space left on device" and the like: the system's reason for errno.
 gstring reason(int error);
+// A failure's message followed by the reason in brackets, "record write
+// error (No space left on device)"; the message alone when error is 0.
+gstring with_reason(const char* message, int error);
 
 } // namespace dbio
 

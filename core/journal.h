@@ -50,7 +50,6 @@ public:
     // A unit of change begins: what the files hold now is what taking it
     // back restores. Nothing is written until the first change.
     void begin(const char* base_path);
-    bool in_unit() const { return active; }
     // Whether any change of the unit has reached a file.
     bool changed() const { return started; }
     // Every change of the unit is in the files: the journal goes, and the

@@ -540,6 +540,18 @@ gstring listed_names(const std::vector<gstring>& names, size_t at_most)
     return text;
 }
 
+gstring listed_lines(const std::vector<gstring>& lines, size_t at_most)
+{
+    gstring text;
+    for (size_t k = 0; k < lines.size() && k < at_most; ++k) {
+        text += "\n";
+        text += lines[k];
+    }
+    if (lines.size() > at_most)
+        text += c_format("\n... and %zu more", lines.size() - at_most);
+    return text;
+}
+
 gstring TMaster::reaction_cycle()
 {
     const std::string self = name_key(edit_rec.NAME);
@@ -635,11 +647,6 @@ void TMaster::refuse_used_masters(const std::vector<int>& indexes)
         return;
     gstring text("Master species used in the reactions of other master species cannot be "
                  "deleted; delete those or change their reactions first.");
-    for (size_t k = 0; k < lines.size() && k < NAMES_LISTED; ++k) {
-        text += "\n";
-        text += lines[k];
-    }
-    if (lines.size() > NAMES_LISTED)
-        text += c_format("\n... and %zu more", lines.size() - NAMES_LISTED);
+    text += listed_lines(lines);
     throw_error("Delete command", text.CStr());
 }

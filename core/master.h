@@ -238,5 +238,8 @@ extern TMaster* master_file;
 const size_t NAMES_LISTED = 10;
 // "A, B, C and 2 more": the names, at most at_most of them shown.
 gstring listed_names(const std::vector<gstring>& names, size_t at_most = NAMES_LISTED);
+// "\nA\nB\n... and 2 more": the lines, each on a line of its own, at most
+// at_most of them shown.
+gstring listed_lines(const std::vector<gstring>& lines, size_t at_most = NAMES_LISTED);
 
 #endif

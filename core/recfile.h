@@ -175,6 +175,8 @@ private:
     }
     // The record at index into the transfer record, through the cache.
     void read_listed(int index);
+    // Keeps the transfer record, at key, decoded (when the file keeps any).
+    void keep_decoded(long key);
 };
 
 template <class Rec, int Size>
@@ -263,11 +265,20 @@ void TRecordFile<Rec, Size>::write_record()
     // The record as a read would decode it: what is written in a batch is
     // looked up again without going back to the disk for it. A batch that
     // fails is taken back, and the file reopened with nothing kept.
-    if (valid && cache_limit > 0 && key > 0) {
-        if (cache.size() >= cache_limit)
-            cache.clear();
-        cache.emplace(key, cached_record{valid, trans_rec, comment_key, reference_key});
-    }
+    if (valid && key > 0)
+        keep_decoded(key);
+}
+
+template <class Rec, int Size>
+void TRecordFile<Rec, Size>::keep_decoded(long key)
+{
+    if (cache_limit == 0)
+        return;
+    // Bounded by starting afresh: simple, and the records in use come back
+    // at once.
+    if (cache.size() >= cache_limit)
+        cache.clear();
+    cache.emplace(key, cached_record{valid, trans_rec, comment_key, reference_key});
 }
 
 template <class Rec, int Size>
@@ -295,13 +306,7 @@ void TRecordFile<Rec, Size>::read_listed(int index)
     } else {
         seek_to(key);
         read_record();
-        if (cache_limit > 0) {
-            // Bounded by starting afresh: simple, and the records in use
-            // come back at once.
-            if (cache.size() >= cache_limit)
-                cache.clear();
-            cache.emplace(key, cached_record{valid, trans_rec, comment_key, reference_key});
-        }
+        keep_decoded(key);
     }
 }
 

@@ -15,11 +15,6 @@ int batch_records = RECORDS_PER_BATCH;
 
 } // namespace
 
-int records_per_batch()
-{
-    return batch_records;
-}
-
 void set_records_per_batch(int records)
 {
     batch_records = records > 0 ? records : RECORDS_PER_BATCH;
@@ -128,13 +123,7 @@ void TFile::encode_value(std::ostream& out, const real_data_rec& r)
 
 gstring TFile::write_failure_text(const char* message) const
 {
-    gstring text(message);
-    if (const int error = file_buffer.write_error()) {
-        text += " (";
-        text += dbio::reason(error);
-        text += ")";
-    }
-    return text;
+    return dbio::with_reason(message, file_buffer.write_error());
 }
 
 void TFile::throw_write_failure(const char* context, const char* message)
@@ -253,11 +242,6 @@ void TFile::close_file()
     open_after_stop = false;
     uncounted_from = -1;
     reset_header();
-}
-
-void TFile::abandon()
-{
-    close_stream();
 }
 
 void TFile::put_header(const file_header& h)

@@ -32,9 +32,8 @@ const int RECORDS_PER_READ = 64;
 // Records (or texts) a batch that keeps its progress writes, at most,
 // before it saves them and then its header.
 const int RECORDS_PER_BATCH = 512;
-// The number in force: RECORDS_PER_BATCH, unless a test sets fewer to meet
-// more saves in a small batch.
-int records_per_batch();
+// Sets the number in force: fewer than RECORDS_PER_BATCH for a test to meet
+// more saves in a small batch, 0 for RECORDS_PER_BATCH again.
 void set_records_per_batch(int records);
 // The stream buffer of a file: batched writes and records read in file
 // order reach the system in pieces of this size.
@@ -180,9 +179,6 @@ public:
     bool batch_failed() const { return failed_in_batch; }
     // Whether anything was written since the batch began or last saved.
     bool wrote_in_batch() const { return unsaved > 0 || header_unsaved || batch_marked; }
-    // Drops what waits to be written and closes the file: what the batch
-    // wrote is being taken back.
-    void abandon();
 
     bool is_opened() const { return opened; }
     // True when the file is open and path names it (through any spelling,

@@ -49,16 +49,10 @@ void TTXTdata::read_txt_record()
     // cost a system call per text.
     long at = last_seek >= 0 ? last_seek : long(stream.tellg());
     last_seek = -1;
-    char byte = 0;
-    get_bytes(stream, &byte, 1);
-    valid = static_cast<unsigned char>(byte);
-    get_bytes(stream, owner, TXT_NAME_LEN);
-    owner_kind = get_i32(stream);
-    get_bytes(stream, &byte, 1);
-    comment_flag = static_cast<unsigned char>(byte);
-    length = get_i32(stream);
-    text.clear();
-    read_failure_if(!stream.good() || at < 0, "read_veld_file", "record reading error.");
+    unsigned char fixed[TXT_FIXED_SIZE];
+    const bool whole = read_bytes(fixed, sizeof fixed); // zeroed when not
+    decode_fixed(fixed);
+    read_failure_if(!whole || at < 0, "read_veld_file", "record reading error.");
 
     // The length comes from the file: a negative one, or one that runs past
     // the end of the file, is a damaged record and must not size a buffer.
@@ -78,6 +72,17 @@ void TTXTdata::read_txt_record()
     }
 }
 
+void TTXTdata::decode_fixed(const unsigned char* bytes)
+{
+    byte_reader in(bytes);
+    valid = in.byte();
+    in.bytes(owner, TXT_NAME_LEN);
+    owner_kind = in.i32();
+    comment_flag = in.byte();
+    length = in.i32();
+    text.clear();
+}
+
 void TTXTdata::read_txt_from_bulk(long at, bool keep)
 {
     text.clear();
@@ -86,12 +91,7 @@ void TTXTdata::read_txt_from_bulk(long at, bool keep)
         length = 0;
         throw_error("read_veld_file", "record reading error.");
     }
-    byte_reader in(reinterpret_cast<const unsigned char*>(bulk.data()) + at);
-    valid = in.byte();
-    in.bytes(owner, TXT_NAME_LEN);
-    owner_kind = in.i32();
-    comment_flag = in.byte();
-    length = in.i32();
+    decode_fixed(reinterpret_cast<const unsigned char*>(bulk.data()) + at);
     // As read_txt_record: a length that runs past the end is a damaged record.
     if (length < 0 || long(length) > size - (at + TXT_FIXED_SIZE)) {
         length = 0;
@@ -186,21 +186,14 @@ bool TTXTdata::holds_text(int key, int kind, const char* owner_name, bool commen
         std::memcpy(fixed, bulk.data() + key, TXT_FIXED_SIZE);
     } else {
         seek_to(key);
-        if (!stream.read(reinterpret_cast<char*>(fixed), TXT_FIXED_SIZE))
+        if (!read_bytes(fixed, sizeof fixed))
             return true;
     }
-    byte_reader in(fixed);
-    in.skip(1);
-    char name[TXT_NAME_LEN];
-    in.bytes(name, TXT_NAME_LEN);
-    const int stored_kind = in.i32();
-    const int stored_flag = in.byte();
-    const int stored_length = in.i32();
+    decode_fixed(fixed);
     const char* who = owner_name ? owner_name : "";
-    const bool its_own = std::strncmp(name, who, TXT_NAME_LEN) == 0 && stored_kind == kind &&
-                         stored_flag == (comment ? 1 : 0);
-    return !(its_own && stored_length >= 0 &&
-             long(stored_length) > size - (long(key) + TXT_FIXED_SIZE));
+    const bool its_own = std::strncmp(owner, who, TXT_NAME_LEN) == 0 && owner_kind == kind &&
+                         comment_flag == (comment ? 1 : 0);
+    return !(its_own && length >= 0 && long(length) > size - (long(key) + TXT_FIXED_SIZE));
 }
 
 int TTXTdata::put_text(const char* t, int kind, const char* owner_name, bool comment, int& key)

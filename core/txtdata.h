@@ -61,6 +61,8 @@ private:
     bool bulk_active = false;
     // Appends a current text; returns its key.
     int append_text(const char* t, int kind, const char* owner_name, bool comment);
+    // The buffer's fields from the 40 fixed bytes of a text record; no text.
+    void decode_fixed(const unsigned char* bytes);
     // read_txt_record for the record at offset at, from the bulk bytes;
     // the text itself only when keep.
     void read_txt_from_bulk(long at, bool keep);
