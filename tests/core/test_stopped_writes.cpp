@@ -23,7 +23,6 @@
 #include <fstream>
 #include <functional>
 #include <map>
-#include <sstream>
 #include <string>
 
 #include "backup.h"
@@ -33,6 +32,7 @@
 #include "files_seam.h"
 #include "journal.h"
 #include "keywords.h"
+#include "record_text.h"
 #include "units.h"
 
 namespace {
@@ -40,31 +40,6 @@ namespace {
 using dbtest::S;
 
 // ---- what the database holds -----------------------------------------------
-
-std::string value_text(const real_data_rec& v)
-{
-    char buf[64];
-    std::snprintf(buf, sizeof buf, " %d:%.17g", v.status, v.value);
-    return buf;
-}
-
-std::string texts_text(const record_texts& r)
-{
-    return std::string(" C[") + (r.COMMENT ? r.COMMENT : "") + "] R[" +
-           (r.REFERENCE ? r.REFERENCE : "") + "]";
-}
-
-std::string species_text(const species_rec& r)
-{
-    std::string s = field_text(r.NAME, NAME_LEN).CStr();
-    s += std::string(" ") + r.HKF_FLAG + " " + field_text(r.COMPOSITION, FORMULA_LEN).CStr();
-    for (const real_data_rec& v : r.values)
-        s += value_text(v);
-    for (int k = 0; k < r.STOICH.count; ++k)
-        s += " " + std::to_string(r.STOICH.coef[k]) + " " +
-             field_text(r.STOICH.name[k], NAME_LEN).CStr();
-    return s + texts_text(r);
-}
 
 // Every record by kind and name, read from the files with its texts.
 using Snapshot = std::map<std::string, std::string>;
@@ -74,22 +49,17 @@ Snapshot snapshot(TDataBase& db)
     Snapshot s;
     for (int i = 0; i < db.elements.record_count(); ++i) {
         db.elements.get_elm_record(i);
-        const element_rec& r = db.elements.edit_rec;
-        std::string text = field_text(r.SYMBOL, SYMBOL_LEN).CStr();
-        for (const real_data_rec& v : r.values)
-            text += value_text(v);
-        text += value_text(r.V0) + value_text(r.S0) + value_text(r.CP0) + texts_text(r);
-        s["E " + S(db.elements.names[i])] = text;
+        s["E " + S(db.elements.names[i])] = dbtest::element_text(db.elements.edit_rec);
     }
     for (int i = 0; i < db.masters.record_count(); ++i) {
         db.masters.get_mst_record(i);
         s["M " + S(db.masters.names[i])] =
-            std::string(1, db.masters.edit_rec.PS_FLAG) + species_text(db.masters.edit_rec);
+            std::string(1, db.masters.edit_rec.PS_FLAG) + dbtest::species_text(db.masters.edit_rec);
     }
     for (int i = 0; i < db.products.record_count(); ++i) {
         db.products.get_pmg_record(i);
         s["P " + S(db.products.names[i])] =
-            std::to_string(db.products.edit_rec.kind) + species_text(db.products.edit_rec);
+            std::to_string(db.products.edit_rec.kind) + dbtest::species_text(db.products.edit_rec);
     }
     return s;
 }
