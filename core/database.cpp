@@ -88,10 +88,14 @@ bool TDataBase::create_database(QWidget*, const char* base_path)
 
     if (file_exists(jtx.CStr()) || file_exists(pmg.CStr()) || file_exists(elm.CStr()) ||
         file_exists(mst.CStr())) {
+        // Files another program has open are not offered for overwriting.
+        database_lock probe;
+        if (file_exists(jtx.CStr()))
+            probe = database_lock::take(base_path, false);
         if (!ask_yes_no_default_no(mst, "Files with this name already exist.\nDo you want to overwrite them?"))
             return false;
     }
-    switch_to(base_path, &TDataBase::create_files);
+    switch_to(base_path, &TDataBase::create_files, true);
     return true;
 }
 
@@ -105,7 +109,7 @@ void TDataBase::open_database(QWidget*, const char* base_path)
     if (!(file_exists(jtx.CStr()) && file_exists(pmg.CStr()) && file_exists(elm.CStr()) &&
           file_exists(mst.CStr())))
         throw_error(base_path, "required file(s) does/do not exist");
-    switch_to(base_path, &TDataBase::open_files);
+    switch_to(base_path, &TDataBase::open_files, false);
     report_open(recovered_at_open);
 }
 
@@ -113,8 +117,10 @@ void TDataBase::report_open(bool recovered)
 {
     if (recovered)
         message_box(path, "The last change to this data base did not end: the program stopped "
-                          "while it wrote. That change was taken back, and the data base is as "
-                          "it was before it.",
+                          "while it wrote. The change it was writing then was taken back. A save "
+                          "or a deletion is undone whole; a stopped Read Backup keeps the records "
+                          "it had saved before the stop and loses only those it had read since "
+                          "its last save.",
                     0);
     std::vector<gstring> lines;
     auto add = [&](const auto& file) {
@@ -213,6 +219,7 @@ void TDataBase::open_again(const gstring& base, const int kept[3])
         open_files(base.CStr());
     } catch (...) {
         close_files();
+        lock.release();
         throw;
     }
     path = base;
@@ -223,8 +230,11 @@ void TDataBase::open_again(const gstring& base, const int kept[3])
     products.current = kept[2];
 }
 
-void TDataBase::switch_to(const char* base_path, void (TDataBase::*make)(const char*))
+void TDataBase::switch_to(const char* base_path, void (TDataBase::*make)(const char*),
+                          bool create)
 {
+    // Refused before anything closes: the database that is open stays open.
+    const database_lock next = database_lock::take(base_path, create);
     const bool was_open = open;
     const gstring old_path = path;
     const int kept[3] = {elements.current, masters.current, products.current};
@@ -248,11 +258,13 @@ void TDataBase::switch_to(const char* base_path, void (TDataBase::*make)(const c
     path = base_path;
     name = last_component(base_path);
     open = true;
+    lock = next;
 }
 
 void TDataBase::close_database(QWidget*)
 {
     close_files();
+    lock.release();
 }
 
 void TDataBase::file_counts(int kind, int& appended, int& live) const
@@ -423,6 +435,7 @@ void TDataBase::take_back()
     } catch (...) {
         // The journal stays: the next open puts the files back.
         close_files();
+        lock.release();
         throw;
     }
     // Memory follows the disk again: the indexes are read anew, and the

@@ -12,6 +12,7 @@
 #ifndef VELDRIX_DATABASE_H
 #define VELDRIX_DATABASE_H
 
+#include "dblock.h"
 #include "element.h"
 #include "journal.h"
 #include "master.h"
@@ -28,6 +29,8 @@ class TDataBase : public batch_owner
     bool open;
     // Keeps, for each unit of change, what it writes over, beside the files.
     TJournal journal;
+    // Held while a database is open, so that no other program opens it.
+    database_lock lock;
 
 public:
     DBaseDialog* manager; // the database manager, made on first use
@@ -46,7 +49,8 @@ public:
 
     // False when the user declined to overwrite existing files: then
     // nothing was created or changed. A create or open that fails leaves
-    // the database that was open open.
+    // the database that was open open. Both are refused, before anything
+    // changes, when another program has the database open.
     bool create_database(QWidget* parent, const char* base_path);
     void open_database(QWidget* parent, const char* base_path);
     void close_database(QWidget* parent);
@@ -109,10 +113,10 @@ private:
     void create_files(const char* base_path);
     void open_files(const char* base_path);
     // Closes the database and makes (create_files or open_files) the one
-    // of base_path the open one. When that fails, the database that was
-    // open is open again, with the records its editors had loaded, and
-    // the error passes on.
-    void switch_to(const char* base_path, void (TDataBase::*make)(const char*));
+    // of base_path the open one, under its lock, taken first. When that
+    // fails, the database that was open is open again, with the records
+    // its editors had loaded, and the error passes on.
+    void switch_to(const char* base_path, void (TDataBase::*make)(const char*), bool create);
 };
 
 // True when path names one of the four files of the open database, however

@@ -24,7 +24,7 @@ int db_filebuf::open(const char* path, bool create)
     if (fd >= 0)
         abandon();
     file_path = path;
-    failed_write = 0;
+    clear_error();
     go_idle(0);
     os_size = 0;
     int error = dbio::open_file(path, create, fd);
@@ -64,12 +64,10 @@ int db_filebuf::truncate(long length)
 {
     if (!flush_waiting())
         return failed_write;
-    int error = guard ? guard->before_truncate(slot, length) : 0;
-    if (error == 0)
-        error = dbio::truncate_to(fd, file_path.c_str(), length);
+    const int refusal = guard ? guard->before_truncate(slot, length) : 0;
+    const int error = refusal != 0 ? refusal : dbio::truncate_to(fd, file_path.c_str(), length);
     if (error != 0) {
-        if (failed_write == 0)
-            failed_write = error;
+        keep_failure(error, refusal != 0);
         return error;
     }
     os_size = length;
@@ -97,14 +95,20 @@ void db_filebuf::go_idle(long at)
     start = at;
 }
 
+void db_filebuf::keep_failure(int error, bool by_guard)
+{
+    if (failed_write != 0)
+        return;
+    failed_write = error;
+    refused = by_guard;
+}
+
 int db_filebuf::send(const char* p, size_t n, long offset)
 {
-    int error = guard ? guard->before_write(slot, offset, n) : 0;
-    if (error == 0)
-        error = dbio::write_at(fd, file_path.c_str(), p, n, offset);
+    const int refusal = guard ? guard->before_write(slot, offset, n) : 0;
+    const int error = refusal != 0 ? refusal : dbio::write_at(fd, file_path.c_str(), p, n, offset);
     if (error != 0) {
-        if (failed_write == 0)
-            failed_write = error;
+        keep_failure(error, refusal != 0);
         return error;
     }
     os_size = std::max(os_size, offset + long(n));

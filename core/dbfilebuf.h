@@ -25,6 +25,9 @@ public:
     // the file cut to length; otherwise an errno, and nothing is changed.
     virtual int before_write(int slot, long offset, size_t n) = 0;
     virtual int before_truncate(int slot, long length) = 0;
+    // The file whose failure made the guard refuse a change (the journal),
+    // for the error that reports it.
+    virtual std::string refusing_file() const = 0;
 };
 
 class db_filebuf : public std::streambuf
@@ -56,7 +59,17 @@ public:
 
     // The errno of the first write that failed since clear_error, 0 none.
     int write_error() const { return failed_write; }
-    void clear_error() { failed_write = 0; }
+    // When that write was refused by the guard, not failed by the file: the
+    // guard's file, else empty.
+    std::string write_refused_by() const
+    {
+        return failed_write != 0 && refused && guard ? guard->refusing_file() : std::string();
+    }
+    void clear_error()
+    {
+        failed_write = 0;
+        refused = false;
+    }
     // Reads asked of the system since the buffer was made.
     long reads_made() const { return reads; }
 
@@ -87,6 +100,7 @@ private:
     long start = 0;     // the offset of buffer[0], or the position when idle
     mode state = mode::idle;
     int failed_write = 0;
+    bool refused = false; // failed_write came from the guard
     long reads = 0;
     write_guard* guard = nullptr;
     int slot = -1;
@@ -96,6 +110,8 @@ private:
     // Writes n bytes at offset through the guard; 0 or the errno, which
     // is also kept as the failed write.
     int send(const char* p, size_t n, long offset);
+    // Keeps error as the failed write, unless one is kept already.
+    void keep_failure(int error, bool by_guard);
     // Sends the bytes that wait; false when that failed.
     bool flush_waiting();
     // Sends the bytes that wait and goes idle where they end; false when

@@ -97,6 +97,23 @@ int open_file(const char* path, bool create, int& fd)
     return 0;
 }
 
+int open_for_lock(const char* path, bool create, int& fd)
+{
+    do
+        fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd >= 0)
+        return 0;
+    if (errno != ENOENT || !create)
+        return errno;
+    if (int failure = ask_hook(change::create, path))
+        return failure;
+    do
+        fd = ::open(path, O_RDONLY | O_CLOEXEC | O_CREAT, 0666);
+    while (fd < 0 && errno == EINTR);
+    return fd < 0 ? errno : 0;
+}
+
 int remove_file(const char* path)
 {
     if (int failure = ask_hook(change::remove, path))

@@ -35,6 +35,9 @@ int truncate_to(int fd, const char* path, long length);
 // Opens path for reading and writing; create makes it anew. fd is -1 on
 // failure.
 int open_file(const char* path, bool create, int& fd);
+// Opens path to be locked, for reading only; create makes it, empty, when
+// it is missing (and never empties it). fd is -1 on failure.
+int open_for_lock(const char* path, bool create, int& fd);
 // Removing a file that is not there is no failure.
 int remove_file(const char* path);
 

@@ -70,6 +70,7 @@ public:
 
     int before_write(int slot, long offset, size_t n) override;
     int before_truncate(int slot, long length) override;
+    std::string refusing_file() const override { return path; }
 
 private:
     db_filebuf* files[JOURNAL_FILES] = {};

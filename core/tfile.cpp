@@ -9,6 +9,9 @@
 #include "dbio.h"
 #include "terror.h"
 
+const char* const JOURNAL_FAILURE_TEXT =
+    "The change was not made: its journal cannot be written.";
+
 namespace {
 
 int batch_records = RECORDS_PER_BATCH;
@@ -121,14 +124,20 @@ void TFile::encode_value(std::ostream& out, const real_data_rec& r)
     put_f64(out, r.value);
 }
 
-gstring TFile::write_failure_text(const char* message) const
+TError TFile::write_failure(const char* context, const char* message) const
 {
-    return dbio::with_reason(message, file_buffer.write_error());
+    const int error = file_buffer.write_error();
+    // The journal that had to keep the old bytes first could not: the
+    // error is the journal's, and the file was not written.
+    const std::string journal = file_buffer.write_refused_by();
+    if (!journal.empty())
+        return TError(journal.c_str(), dbio::with_reason(JOURNAL_FAILURE_TEXT, error).CStr());
+    return TError(context, dbio::with_reason(message, error).CStr());
 }
 
 void TFile::throw_write_failure(const char* context, const char* message)
 {
-    throw_error(context, write_failure_text(message).CStr());
+    throw write_failure(context, message);
 }
 
 void TFile::throw_read_failure(const char* context, const char* message)
@@ -217,9 +226,9 @@ void TFile::open_stream(const char* file_name, bool create, const char* message)
         close_file();
     opened_path = file_name;
     stream.clear();
-    if (file_buffer.open(file_name, create) != 0) {
+    if (int error = file_buffer.open(file_name, create)) {
         close_file();
-        throw_error(file_name, message);
+        throw_error(file_name, dbio::with_reason(message, error).CStr());
     }
     struct stat st;
     const bool known = ::stat(file_name, &st) == 0;
@@ -268,9 +277,9 @@ void TFile::store_header(const file_header& next)
     }
     put_header(next);
     if (!stream.good()) {
-        const gstring text = write_failure_text("File header write error.");
+        const TError failure = write_failure("write_header", "File header write error.");
         reopen_stream();
-        throw_error("write_header", text.CStr());
+        throw failure;
     }
     header = next;
 }
@@ -288,9 +297,9 @@ void TFile::finish_write(const char* context, const char* message)
     }
     stream.flush();
     if (!stream.good()) {
-        const gstring text = write_failure_text(message);
+        const TError failure = write_failure(context, message);
         reopen_stream();
-        throw_error(context, text.CStr());
+        throw failure;
     }
 }
 

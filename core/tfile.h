@@ -39,6 +39,10 @@ void set_records_per_batch(int records);
 // order reach the system in pieces of this size.
 const size_t FILE_BUFFER_SIZE = 32768;
 
+// The error of a change refused because its journal could not be made or
+// written; the journal's path is its context.
+extern const char* const JOURNAL_FAILURE_TEXT;
+
 // The header as it lies at offset 0 of every database file.
 struct file_header
 {
@@ -94,8 +98,9 @@ protected:
     // flushed to disk, in a batch it is counted towards the next save.
     // Throws message, with the system's reason, when the write failed.
     void finish_write(const char* context, const char* message);
-    // The failure of a write: message, then the system's reason.
-    gstring write_failure_text(const char* message) const;
+    // The failure of a write: message, then the system's reason; or the
+    // journal's failure when the journal refused the write.
+    TError write_failure(const char* context, const char* message) const;
     [[noreturn]] void throw_write_failure(const char* context, const char* message);
     // Throws the failure of a read: as the write it was when a write that
     // the read had to send first failed, otherwise message.

@@ -445,7 +445,16 @@ TEST_F(StoppedWrites, AReadStoppedAfterASaveKeepsWhatItSaved)
     const Snapshot after = run_whole(read, changes);
     // Stopped at its last change, the read has saved all but its last part.
     stop_at(read, changes);
+    seam.calls.clear();
     const Snapshot now = state_of(work);
+    // And the open says so: not that the data base is as before.
+    const auto messages = seam.of_kind("message");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].text.find("a stopped Read Backup keeps the records it had saved before "
+                                    "the stop"),
+              std::string::npos)
+        << messages[0].text;
+    EXPECT_EQ(messages[0].text.find("as it was before"), std::string::npos) << messages[0].text;
     int stored = 0;
     for (const auto& r : now)
         if (!before.count(r.first) || before.at(r.first) != r.second)
@@ -469,7 +478,10 @@ TEST_F(StoppedWrites, AStopIsTakenBackAtTheNextOpenWithAWord)
     const auto messages = seam.of_kind("message");
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].caption, work);
-    EXPECT_NE(messages[0].text.find("That change was taken back"), std::string::npos);
+    EXPECT_NE(messages[0].text.find("The change it was writing then was taken back. A save or a "
+                                    "deletion is undone whole"),
+              std::string::npos)
+        << messages[0].text;
     EXPECT_EQ(snapshot(db), before);
     // The database takes the change again.
     save_master(db);

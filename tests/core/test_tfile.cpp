@@ -85,13 +85,19 @@ TEST(TFile, OpenRefusesForeignAndDamagedFiles)
 
 TEST(TFile, MissingFileAndUncreatableFile)
 {
+    // Each failure ends with the system's reason.
     TempDir tmp;
     std::string missing = tmp.path("none.jtx");
     std::string bad = tmp.path("no/such/dir/a.jtx");
+    std::string folder = tmp.path("folder.jtx");
+    std::filesystem::create_directory(folder);
     TTXTdata f;
-    EXPECT_TERROR(f.open_file(missing.c_str()), missing, "File opens error.");
+    EXPECT_TERROR(f.open_file(missing.c_str()), missing,
+                  "File opens error. (No such file or directory)");
     EXPECT_FALSE(std::filesystem::exists(missing));
-    EXPECT_TERROR(f.create_file(bad.c_str()), bad, "File creation error.");
+    EXPECT_TERROR(f.create_file(bad.c_str()), bad,
+                  "File creation error. (No such file or directory)");
+    EXPECT_TERROR(f.open_file(folder.c_str()), folder, "File opens error. (Is a directory)");
     EXPECT_FALSE(f.is_opened());
 }
 
