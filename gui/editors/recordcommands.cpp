@@ -92,6 +92,10 @@ void RecordCommands::Next()
     // From the record last loaded into the edit record or stored from the
     // window, not from the text now in the window.
     int index = kind.find(kind.edit_name().CStr());
+    // On the last record there is none to move to: typed values that were
+    // not saved stay on show, still marked.
+    if (index >= 0 && index == kind.count() - 1 && view.is_modified())
+        return;
     if (index < kind.count() - 1)
         ++index;
     if (index < 0)
@@ -107,6 +111,9 @@ void RecordCommands::Prev()
     if (!AskSaveChanges())
         return;
     int index = kind.find(kind.edit_name().CStr());
+    // On the first record, as on the last for Next.
+    if (index == 0 && view.is_modified())
+        return;
     if (index > 0)
         --index;
     kind.get(index); // a record that is not in the file: "bad index"

@@ -59,6 +59,9 @@ void ScriptEdit::ReadScript(const char* file_name)
         Label_3->setText(path);
     }
     loaded = MultiLineEdit_1->toPlainText();
+    // Every use starts with the keys in the text: a button that kept the
+    // focus from the last use would take typing for a press.
+    MultiLineEdit_1->setFocus();
 }
 
 ScriptEdit::Written ScriptEdit::WriteScript()

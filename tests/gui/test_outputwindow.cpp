@@ -387,6 +387,7 @@ private Q_SLOTS:
     void newScriptNeverReplacesAFileUnasked();
     void cancelledScriptNameKeepsTheEditorOpen();
     void escapeAsksBeforeDroppingAChangedScript();
+    void scriptEditorStartsWithTheKeysInItsText();
     void scriptUnitsReachTheOpenEditors();
     void writeBackup();
     void exportData();
@@ -1216,6 +1217,49 @@ void TestOutputWindow::cancelledScriptNameKeepsTheEditorOpen()
         QCOMPARE(seam->prompts("save"), Strings(2, "Please, insert new script file name"));
         QCOMPARE(read_all(path(c.file)), std::string("OFFSET 6"));
         QCOMPARE(state().get_offset(), c.offset);
+    }
+}
+
+void TestOutputWindow::scriptEditorStartsWithTheKeysInItsText()
+{
+    // However the last use ended (Run, Cancel), the next one, new or opened,
+    // takes what is typed into the script, not as a press of that button.
+    write_all(path("typed.scr"), "OFFSET 1");
+    struct Use
+    {
+        bool open;
+        const char* last_button; // focused and pressed
+        const char* text;        // then in the editor
+    } uses[] = {{false, "PushButton_2", "FORMAT pk A8"},
+                {false, "PushButton_3", "FORMAT pk A8"},
+                {true, "PushButton_3", "FORMAT pk A8OFFSET 1"}};
+    seam->answers.assign(3, true); // drop the typed text on Cancel
+    for (const Use& u : uses) {
+        QString typed = QStringLiteral("<not shown>");
+        bool in_text = false;
+        if (u.open)
+            seam->files.push_back(spath("typed.scr"));
+        on_dialog<ScriptEdit>([&](ScriptEdit* d) {
+            QWidget* keys = d->focusWidget();
+            QPlainTextEdit* text = child<QPlainTextEdit>(d, "MultiLineEdit_1");
+            in_text = keys == text;
+            if (keys)
+                QTest::keyClicks(keys, QStringLiteral("FORMAT pk A8"));
+            typed = text->toPlainText();
+            if (!d->isVisible())
+                return;
+            QPushButton* last = child<QPushButton>(d, u.last_button);
+            last->setFocus();
+            if (last->objectName() == QLatin1String("PushButton_2"))
+                seam->files.push_back(spath("typed-run.scr"));
+            QTest::keyClick(last, Qt::Key_Space);
+        });
+        if (u.open)
+            window->CmOpenScript();
+        else
+            window->CmNewScript();
+        QVERIFY(in_text);
+        QCOMPARE(typed, QString::fromLatin1(u.text));
     }
 }
 

@@ -240,19 +240,19 @@ private:
         return which == 0 ? static_cast<RecordEditor*>(mst())
                           : which == 1 ? static_cast<RecordEditor*>(elm()) : pmg();
     }
-    // The typed field's value as the first record of the editor's file
-    // stores it (kJ for energies).
-    double stored_typed(int which)
+    // The typed field's value as a record of the editor's file (the first
+    // unless told) stores it (kJ for energies).
+    double stored_typed(int which, int index = 0)
     {
         switch (which) {
         case 0:
-            db().masters.get_mst_record(0);
+            db().masters.get_mst_record(index);
             return db().masters.edit_rec.value(K_GF).value / 1000.0;
         case 1:
-            db().elements.get_elm_record(0);
+            db().elements.get_elm_record(index);
             return db().elements.edit_rec.value(K_ATOMIC_MASS)->value;
         default:
-            db().products.get_pmg_record(0);
+            db().products.get_pmg_record(index);
             return db().products.edit_rec.value(K_LGK25).value;
         }
     }
@@ -314,6 +314,8 @@ private Q_SLOTS:
     void reopeningFromTheMainWindowAsksFirst();
     void declinedSaveKeepsTheMarkWhileTheTextIsShown_data();
     void declinedSaveKeepsTheMarkWhileTheTextIsShown();
+    void noRecordToMoveToKeepsTheTypedValues_data();
+    void noRecordToMoveToKeepsTheTypedValues();
     void captionsFollowTheOpenDatabase();
     void managerCountsFollowTheEditors();
     void unitsKeepEveryEditorInItsUnits();
@@ -1073,6 +1075,47 @@ void TestRecordEditors::declinedSaveKeepsTheMarkWhileTheTextIsShown()
     trigger(e, "&Record", "C&lose");
     QCOMPARE(seam->texts("ask"), std::vector<std::string>{SAVE_QUESTION});
     QVERIFY(!e->isVisible());
+}
+
+void TestRecordEditors::noRecordToMoveToKeepsTheTypedValues_data()
+{
+    QTest::addColumn<int>("which");
+    QTest::addColumn<bool>("next"); // Next on the last record, else Previous on the first
+    const char* editors[3] = {"master", "element", "product"};
+    for (int k = 0; k < 3; ++k) {
+        QTest::newRow(qPrintable(QLatin1String(editors[k]) + ", Previous on the first")) << k << false;
+        QTest::newRow(qPrintable(QLatin1String(editors[k]) + ", Next on the last")) << k << true;
+    }
+}
+
+void TestRecordEditors::noRecordToMoveToKeepsTheTypedValues()
+{
+    // Values typed over a record, then Next on the last record (Previous on
+    // the first) and No to the save question: there is no record to move
+    // to, so the typed values stay on show, marked, and nothing is stored.
+    QFETCH(int, which);
+    QFETCH(bool, next);
+    fresh(qPrintable(QStringLiteral("nomove%1%2").arg(which).arg(next ? "next" : "prev")));
+    open_editors();
+    RecordEditor* e = editor(which);
+    const int at = next ? record_count(which) - 1 : 0;
+    if (next) {
+        if (which == 2)
+            seam->pmg_picks.push_back(at);
+        else
+            seam->picks.push_back(at);
+        tool(e, "show");
+    }
+    QCOMPARE(e->Window()->Number(), at);
+    const double stored = stored_typed(which, at);
+    type_value(e, TYPED[which].id, TYPED[which].text);
+    seam->calls.clear();
+    seam->answers = {false};
+    tool(e, next ? "next" : "previous");
+    QCOMPARE(seam->texts("ask"), std::vector<std::string>{SAVE_QUESTION});
+    QVERIFY(keeps_edit(which));
+    QCOMPARE(e->Window()->Number(), at);
+    QCOMPARE(stored_typed(which, at), stored);
 }
 
 void TestRecordEditors::captionsFollowTheOpenDatabase()
