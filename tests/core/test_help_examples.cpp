@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -26,6 +27,7 @@
 #include "check.h"
 #include "database.h"
 #include "dbfile_util.h"
+#include "dbio.h"
 #include "formatstate.h"
 #include "keywords.h"
 #include "scripted_seam.h"
@@ -65,6 +67,18 @@ std::string read_text(const std::string& name)
 std::string page(const char* name)
 {
     return read_text(std::string(VELDRIX_SOURCE_DIR "/doc/html/") + name);
+}
+
+// A page's text with its line ends and indentation read as one blank.
+std::string flowing_text(const char* name)
+{
+    std::string text;
+    for (char ch : page(name)) {
+        const bool blank = ch == ' ' || ch == '\n';
+        if (!blank || text.empty() || text.back() != ' ')
+            text += blank ? ' ' : ch;
+    }
+    return text;
 }
 
 std::string unescape(const std::string& html)
@@ -468,17 +482,22 @@ TEST(HelpPages, StateTheLimitsTheRecordsHold)
         {"backup.html", "a reaction: at most %d terms", MAX_STOICH},
     };
     for (const auto& c : cases) {
-        // line ends and indentation of the page read as one blank
-        std::string text;
-        for (char ch : page(c.page)) {
-            const bool blank = ch == ' ' || ch == '\n';
-            if (!blank || text.empty() || text.back() != ' ')
-                text += blank ? ' ' : ch;
-        }
+        const std::string text = flowing_text(c.page);
         std::string phrase = c.phrase;
         phrase.replace(phrase.find("%d"), 2, std::to_string(c.limit));
         EXPECT_NE(text.find(phrase), std::string::npos) << c.page << ": " << phrase;
     }
+}
+
+// The messages the database page quotes are the ones the program shows.
+TEST(HelpPages, QuoteTheDatabaseMessagesAsShown)
+{
+    const std::string text = flowing_text("database.html");
+    for (const std::string& quoted :
+         {std::string(DATABASE_IN_USE_TEXT), dbtest::S(dbio::with_reason("File opens error.", EACCES)),
+          dbtest::S(dbio::with_reason(JOURNAL_FAILURE_TEXT, EACCES)),
+          dbtest::S(dbio::with_reason("record write error", ENOSPC))})
+        EXPECT_NE(text.find("\"" + quoted + "\""), std::string::npos) << quoted;
 }
 
 } // namespace
