@@ -19,6 +19,18 @@ int ask_hook(change what, const char* path)
     return installed_hook ? installed_hook(what, path, hook_context) : 0;
 }
 
+// open(2), tried again when a signal stops it; -1 with errno on failure. A
+// file it makes may be read and written by everybody, as far as the
+// creation mask allows.
+int open_retrying(const char* path, int flags)
+{
+    int fd;
+    do
+        fd = ::open(path, flags, 0666);
+    while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
 int pwrite_all(int fd, const char* p, size_t n, long offset)
 {
     while (n > 0) {
@@ -75,11 +87,7 @@ int open_file(const char* path, bool create, int& fd)
     if (create)
         if (int failure = ask_hook(change::create, path))
             return failure;
-    // Read and write for everybody, as far as the creation mask allows.
-    const int flags = O_RDWR | O_CLOEXEC | (create ? O_CREAT | O_TRUNC : 0);
-    do
-        fd = ::open(path, flags, 0666);
-    while (fd < 0 && errno == EINTR);
+    fd = open_retrying(path, O_RDWR | O_CLOEXEC | (create ? O_CREAT | O_TRUNC : 0));
     if (fd < 0)
         return errno;
     // A folder or a device is no database file.
@@ -99,18 +107,14 @@ int open_file(const char* path, bool create, int& fd)
 
 int open_for_lock(const char* path, bool create, int& fd)
 {
-    do
-        fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    while (fd < 0 && errno == EINTR);
+    fd = open_retrying(path, O_RDONLY | O_CLOEXEC);
     if (fd >= 0)
         return 0;
     if (errno != ENOENT || !create)
         return errno;
     if (int failure = ask_hook(change::create, path))
         return failure;
-    do
-        fd = ::open(path, O_RDONLY | O_CLOEXEC | O_CREAT, 0666);
-    while (fd < 0 && errno == EINTR);
+    fd = open_retrying(path, O_RDONLY | O_CLOEXEC | O_CREAT);
     return fd < 0 ? errno : 0;
 }
 

@@ -69,9 +69,7 @@ void RecordCommands::Show()
     const int index = kind.pick_one(view.widget());
     if (index < 0)
         return;
-    kind.get(index);
-    kind.from_internal();
-    view.show_record(index);
+    ShowFromFile(index);
 }
 
 void RecordCommands::New()
@@ -100,9 +98,7 @@ void RecordCommands::Next()
         ++index;
     if (index < 0)
         index = 0;
-    kind.get(index);
-    kind.from_internal();
-    view.show_record(index);
+    ShowFromFile(index);
 }
 
 void RecordCommands::Prev()
@@ -116,9 +112,7 @@ void RecordCommands::Prev()
         return;
     if (index > 0)
         --index;
-    kind.get(index); // a record that is not in the file: "bad index"
-    kind.from_internal();
-    view.show_record(index);
+    ShowFromFile(index); // a record that is not in the file: "bad index"
 }
 
 bool RecordCommands::Save()
@@ -221,6 +215,13 @@ void RecordCommands::ShowDeletion()
     view.update_info();
 }
 
+void RecordCommands::ShowFromFile(int index)
+{
+    kind.get(index);
+    kind.from_internal();
+    view.show_record(index);
+}
+
 void RecordCommands::ShowKeepingMark(int index, bool unsaved)
 {
     view.show_record(index);
@@ -298,9 +299,7 @@ void RecordCommands::ShowStored()
     UserUnitsAtEnd units;
     const int index = view.shown_number();
     if (index >= 0 && index < kind.count()) {
-        kind.get(index);
-        kind.from_internal();
-        view.show_record(index);
+        ShowFromFile(index);
     } else {
         // A new record: nothing of it is stored.
         kind.clear(false);

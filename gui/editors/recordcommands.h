@@ -142,6 +142,9 @@ private:
     // After a deletion: the editors it emptied show their edit records
     // again, and the counts follow.
     void ShowDeletion();
+    // Loads the record at index from the file, in the user's units, and
+    // shows it; throws when the file does not hold it.
+    void ShowFromFile(int index);
     // Shows the edit record under index; values typed and not saved
     // (unsaved) that it still holds keep their changed mark.
     void ShowKeepingMark(int index, bool unsaved);

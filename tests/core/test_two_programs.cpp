@@ -31,6 +31,14 @@ using dbtest::S;
 
 int ready_pipe = -1;
 
+// Whether path is a file of the database with extension ext (".jnl").
+bool has_extension(const char* path, const char* ext)
+{
+    const std::string p(path);
+    const size_t n = std::strlen(ext);
+    return p.size() > n && p.compare(p.size() - n, n, ext) == 0;
+}
+
 void tell_parent()
 {
     const char c = 'r';
@@ -42,8 +50,7 @@ void tell_parent()
 // the files and only the removal of its journal is left.
 int stop_before_commit(dbio::change what, const char* path, void*)
 {
-    const std::string p(path);
-    if (what == dbio::change::remove && p.size() > 4 && p.compare(p.size() - 4, 4, ".jnl") == 0) {
+    if (what == dbio::change::remove && has_extension(path, ".jnl")) {
         tell_parent();
         for (;;)
             ::pause();
@@ -274,8 +281,7 @@ TEST_F(TwoPrograms, ThisProgramsLockIsItsOwnAndGoesWithTheDatabase)
     failed = false;
     dbio::change_hook previous = dbio::set_change_hook(
         [](dbio::change what, const char* path, void*) {
-            const std::string p(path);
-            if (failed || what != dbio::change::write || p.compare(p.size() - 4, 4, ".mst") != 0)
+            if (failed || what != dbio::change::write || !has_extension(path, ".mst"))
                 return 0;
             failed = true;
             return ENOSPC;
@@ -399,9 +405,7 @@ TEST_F(TwoPrograms, AJournalThatCannotBeWrittenIsNamed)
         current = f;
         const Files before = files_of(base);
         auto hook = [](dbio::change what, const char* path, void*) {
-            const std::string p(path);
-            const bool journal = p.size() > 4 && p.compare(p.size() - 4, 4, ".jnl") == 0;
-            return journal && what == current.what ? current.error : 0;
+            return has_extension(path, ".jnl") && what == current.what ? current.error : 0;
         };
         dbio::change_hook previous = dbio::set_change_hook(hook, nullptr);
         EXPECT_TERROR(replace_texts(db), base + ".jnl",
