@@ -12,6 +12,10 @@
 #include "terror.h"
 #include "window_seam.h"
 
+const char* const TAKEN_BACK_BEFORE_FAILURE_TEXT =
+    "\nBefore this failure, the open took back the last change to this data base, which "
+    "had not ended when the program stopped, and removed its journal.";
+
 namespace {
 
 gstring with_extension(const char* base_path, const char* extension)
@@ -26,6 +30,21 @@ gstring last_component(const char* base_path)
     gstring s(base_path);
     unsigned slash = s.RFind("/");
     return slash == gstring::npos ? s : s.SubStr(slash + 1);
+}
+
+// A pipe, a device or a folder at the name of one of the database's files
+// or of its journal is refused before anything is opened, made or asked:
+// opening it could wait for ever or act on a device.
+void refuse_what_is_no_file(const char* base_path, const char* message)
+{
+    for (const char* extension : JOURNAL_EXTENSIONS) {
+        const gstring name = with_extension(base_path, extension);
+        if (int kind = dbio::not_a_file(name.CStr()))
+            throw_error(name.CStr(), dbio::with_reason(message, kind).CStr());
+    }
+    const gstring journal = TJournal::journal_path(base_path);
+    if (int kind = dbio::not_a_file(journal.CStr()))
+        throw_error(journal.CStr(), dbio::with_reason(message, kind).CStr());
 }
 
 } // namespace
@@ -86,6 +105,7 @@ bool TDataBase::create_database(QWidget*, const char* base_path)
     gstring mst = with_extension(base_path, ".mst");
     gstring elm = with_extension(base_path, ".elm");
 
+    refuse_what_is_no_file(base_path, "File creation error.");
     if (file_exists(jtx.CStr()) || file_exists(pmg.CStr()) || file_exists(elm.CStr()) ||
         file_exists(mst.CStr())) {
         // Files another program has open are not offered for overwriting.
@@ -109,6 +129,7 @@ void TDataBase::open_database(QWidget*, const char* base_path)
     if (!(file_exists(jtx.CStr()) && file_exists(pmg.CStr()) && file_exists(elm.CStr()) &&
           file_exists(mst.CStr())))
         throw_error(base_path, "required file(s) does/do not exist");
+    refuse_what_is_no_file(base_path, "File opens error.");
     switch_to(base_path, &TDataBase::open_files, false);
     report_open(recovered_at_open);
 }
@@ -156,22 +177,30 @@ void TDataBase::open_files(const char* base_path)
 {
     // A unit of change that a stopped program left is taken back first.
     recovered_at_open = TJournal::recover(base_path);
-    // The record files fetch texts while they load their indexes: the text
-    // store is opened first and read in one piece meanwhile.
-    texts.open_file(with_extension(base_path, ".jtx").CStr());
-    texts.begin_bulk_read();
     try {
-        elements.open_file(with_extension(base_path, ".elm").CStr());
-        masters.open_file(with_extension(base_path, ".mst").CStr());
-        products.open_file(with_extension(base_path, ".pmg").CStr());
-    } catch (...) {
+        // The record files fetch texts while they load their indexes: the
+        // text store is opened first and read in one piece meanwhile.
+        texts.open_file(with_extension(base_path, ".jtx").CStr());
+        texts.begin_bulk_read();
+        try {
+            elements.open_file(with_extension(base_path, ".elm").CStr());
+            masters.open_file(with_extension(base_path, ".mst").CStr());
+            products.open_file(with_extension(base_path, ".pmg").CStr());
+        } catch (...) {
+            texts.end_bulk_read();
+            throw;
+        }
         texts.end_bulk_read();
+        // Nothing is written before all four files have opened: an open
+        // that fails on one leaves every file as it was.
+        finish_opening(base_path);
+    } catch (TError& e) {
+        // The take-back is done and its journal gone, failure or not: the
+        // user is not left to think the files are as the stop left them.
+        if (recovered_at_open)
+            e.message += TAKEN_BACK_BEFORE_FAILURE_TEXT;
         throw;
     }
-    texts.end_bulk_read();
-    // Nothing is written before all four files have opened: an open that
-    // fails on one leaves every file as it was.
-    finish_opening(base_path);
 }
 
 void TDataBase::finish_opening(const char* base_path)
@@ -334,8 +363,8 @@ bool names_open_journal(const char* path)
     if (!txt_file || !txt_file->is_opened())
         return false;
     const std::string& store = txt_file->path();
-    const std::string journal =
-        store.substr(0, store.size() - std::strlen(JOURNAL_EXTENSIONS[0])) + ".jnl";
+    const std::string journal = TJournal::journal_path(
+        store.substr(0, store.size() - std::strlen(JOURNAL_EXTENSIONS[0])).c_str()).CStr();
     const std::string p(path);
     return (name_of(p) == name_of(journal) && same_node(folder_of(p), folder_of(journal))) ||
            same_node(p, journal);
@@ -365,7 +394,7 @@ void TDataBase::save_unit()
     // Every change is in the files: now the unit takes effect.
     if (int error = journal.commit()) {
         failed_commit = true;
-        throw_error(TJournal::journal_path(path.CStr()).CStr(),
+        throw_error(journal.refusing_file().c_str(),
                     dbio::with_reason("record write error", error).CStr());
     }
 }

@@ -119,6 +119,10 @@ private:
     void switch_to(const char* base_path, void (TDataBase::*make)(const char*), bool create);
 };
 
+// Added to the error of an open that took back an unfinished change and
+// then failed.
+extern const char* const TAKEN_BACK_BEFORE_FAILURE_TEXT;
+
 // True when path names one of the four files of the open database, however
 // it is spelt: an output written there would destroy it.
 bool is_open_database_file(const char* path);

@@ -19,16 +19,49 @@ int ask_hook(change what, const char* path)
     return installed_hook ? installed_hook(what, path, hook_context) : 0;
 }
 
-// open(2), tried again when a signal stops it; -1 with errno on failure. A
-// file it makes may be read and written by everybody, as far as the
-// creation mask allows.
-int open_retrying(const char* path, int flags)
+// 0 for a regular file, otherwise what not_a_file says of the mode.
+int kind_of(mode_t mode)
 {
-    int fd;
+    if (S_ISREG(mode))
+        return 0;
+    if (S_ISDIR(mode))
+        return EISDIR;
+    if (S_ISFIFO(mode))
+        return IS_PIPE;
+    if (S_ISSOCK(mode))
+        return IS_SOCKET;
+    return IS_DEVICE;
+}
+
+// open(2), tried again when a signal stops it; 0, or the errno of the
+// failure. A file it makes may be read and written by everybody, as far as
+// the creation mask allows. What the name holds is looked at before and
+// after the open: a pipe would make a plain open wait for a writer, and a
+// device may act on being opened. The open itself does not wait (the race
+// of something put at the name in between is met by the second look), and
+// the descriptor is left blocking as usual.
+int open_regular(const char* path, int flags, int& fd)
+{
+    fd = -1;
+    if (int kind = not_a_file(path))
+        return kind;
     do
-        fd = ::open(path, flags, 0666);
+        fd = ::open(path, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
     while (fd < 0 && errno == EINTR);
-    return fd;
+    if (fd < 0)
+        return errno;
+    struct stat st;
+    int error = ::fstat(fd, &st) != 0 ? errno : kind_of(st.st_mode);
+    if (error == 0) {
+        const int status = ::fcntl(fd, F_GETFL);
+        if (status == -1 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == -1)
+            error = errno;
+    }
+    if (error != 0) {
+        ::close(fd);
+        fd = -1;
+    }
+    return error;
 }
 
 int pwrite_all(int fd, const char* p, size_t n, long offset)
@@ -81,41 +114,37 @@ int truncate_to(int fd, const char* path, long length)
     return 0;
 }
 
+int not_a_file(const char* path)
+{
+    struct stat st;
+    return ::stat(path, &st) == 0 ? kind_of(st.st_mode) : 0;
+}
+
+bool is_not_a_file(int error)
+{
+    return error == EISDIR || error == IS_PIPE || error == IS_DEVICE || error == IS_SOCKET;
+}
+
 int open_file(const char* path, bool create, int& fd)
 {
     fd = -1;
+    // Refused before the hook sees a creation: nothing would be made.
+    if (int kind = not_a_file(path))
+        return kind;
     if (create)
         if (int failure = ask_hook(change::create, path))
             return failure;
-    fd = open_retrying(path, O_RDWR | O_CLOEXEC | (create ? O_CREAT | O_TRUNC : 0));
-    if (fd < 0)
-        return errno;
-    // A folder or a device is no database file.
-    struct stat st;
-    int error = 0;
-    if (::fstat(fd, &st) != 0)
-        error = errno;
-    else if (!S_ISREG(st.st_mode))
-        error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-    if (error != 0) {
-        ::close(fd);
-        fd = -1;
-        return error;
-    }
-    return 0;
+    return open_regular(path, O_RDWR | (create ? O_CREAT | O_TRUNC : 0), fd);
 }
 
 int open_for_lock(const char* path, bool create, int& fd)
 {
-    fd = open_retrying(path, O_RDONLY | O_CLOEXEC);
-    if (fd >= 0)
-        return 0;
-    if (errno != ENOENT || !create)
-        return errno;
+    const int error = open_regular(path, O_RDONLY, fd);
+    if (error != ENOENT || !create)
+        return error;
     if (int failure = ask_hook(change::create, path))
         return failure;
-    fd = open_retrying(path, O_RDONLY | O_CLOEXEC | O_CREAT);
-    return fd < 0 ? errno : 0;
+    return open_regular(path, O_RDONLY | O_CREAT, fd);
 }
 
 int remove_file(const char* path)
@@ -149,7 +178,16 @@ long read_at(int fd, void* data, size_t n, long offset, int& error)
 
 gstring reason(int error)
 {
-    return gstring(std::strerror(error));
+    switch (error) {
+    case IS_PIPE:
+        return gstring("Is a pipe, not a file");
+    case IS_DEVICE:
+        return gstring("Is a device, not a file");
+    case IS_SOCKET:
+        return gstring("Is a socket, not a file");
+    default:
+        return gstring(std::strerror(error));
+    }
 }
 
 gstring with_reason(const char* message, int error)

@@ -32,11 +32,25 @@ change_hook set_change_hook(change_hook hook, void* context);
 // Each returns 0, or the errno of the failure.
 int write_at(int fd, const char* path, const void* data, size_t n, long offset);
 int truncate_to(int fd, const char* path, long length);
+// What a name holds when it is no regular file: not errno values, told
+// apart by reason(). A folder is EISDIR.
+const int IS_PIPE = -2;
+const int IS_DEVICE = -3;
+const int IS_SOCKET = -4;
+// 0 when path holds a regular file or nothing (a link is followed),
+// otherwise EISDIR or one of the codes above. Nothing is opened, so no
+// pipe or device is woken.
+int not_a_file(const char* path);
+// Whether an error is one of not_a_file's.
+bool is_not_a_file(int error);
+
 // Opens path for reading and writing; create makes it anew. fd is -1 on
-// failure.
+// failure. A name that holds no regular file is refused (see not_a_file)
+// without waiting on what it holds.
 int open_file(const char* path, bool create, int& fd);
 // Opens path to be locked, for reading only; create makes it, empty, when
-// it is missing (and never empties it). fd is -1 on failure.
+// it is missing (and never empties it). fd is -1 on failure. Refuses what
+// is no regular file as open_file does.
 int open_for_lock(const char* path, bool create, int& fd);
 // Removing a file that is not there is no failure.
 int remove_file(const char* path);
@@ -45,7 +59,8 @@ int remove_file(const char* path);
 // or -1 with the errno in error.
 long read_at(int fd, void* data, size_t n, long offset, int& error);
 
-// "No space left on device" and the like: the system's reason for errno.
+// "No space left on device" and the like: the system's reason for errno,
+// or the text of a not_a_file code ("Is a pipe, not a file").
 gstring reason(int error);
 // A failure's message followed by the reason in brackets, "record write
 // error (No space left on device)"; the message alone when error is 0.

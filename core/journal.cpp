@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <iterator>
@@ -112,9 +113,18 @@ void TJournal::attach(int slot, db_filebuf* file)
 
 gstring TJournal::journal_path(const char* base_path)
 {
-    gstring p(base_path);
-    p += ".jnl";
-    return p;
+    const std::string ext = JOURNAL_EXTENSIONS[0];
+    std::string store = base_path + ext;
+    // Without a text store there is no database to find, and the name as
+    // given is all there is.
+    if (char* real = ::realpath(store.c_str(), nullptr)) {
+        store = real;
+        std::free(real);
+    }
+    if (store.size() > ext.size() && store.compare(store.size() - ext.size(), ext.size(), ext) == 0)
+        store.resize(store.size() - ext.size());
+    store += ".jnl";
+    return gstring(store.c_str());
 }
 
 void TJournal::begin(const char* base_path)
@@ -275,21 +285,31 @@ void TJournal::rollback()
     broken = 0;
     close_journal();
     if (had_changes)
-        recover(base.c_str());
+        recover_journal(base.c_str(), gstring(path.c_str()));
 }
 
 int TJournal::discard(const char* base_path)
 {
-    return dbio::remove_file(journal_path(base_path).CStr());
+    const gstring jpath = journal_path(base_path);
+    // A pipe or a folder at its name is no journal, and not ours to remove.
+    if (int kind = dbio::not_a_file(jpath.CStr()))
+        return kind;
+    return dbio::remove_file(jpath.CStr());
 }
 
 bool TJournal::recover(const char* base_path)
 {
-    const gstring jpath = journal_path(base_path);
+    return recover_journal(base_path, journal_path(base_path));
+}
+
+bool TJournal::recover_journal(const char* base_path, const gstring& jpath)
+{
     int jfd = -1;
     int error = dbio::open_file(jpath.CStr(), false, jfd);
     if (error == ENOENT)
         return false;
+    if (dbio::is_not_a_file(error))
+        throw_error(jpath.CStr(), dbio::with_reason("File opens error.", error).CStr());
     if (error != 0)
         cannot_put_back(jpath, error);
     std::vector<unsigned char> j;

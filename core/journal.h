@@ -62,10 +62,16 @@ public:
 
     // Takes back the unit of change that a stopped program left in the
     // database of base_path, if it left one; true when it did. Throws when
-    // the files cannot be put back (the journal stays).
+    // the files cannot be put back (the journal stays), and when the
+    // journal's name holds no file.
     static bool recover(const char* base_path);
-    // Removes a journal left beside files that are being made anew.
+    // Removes a journal left beside files that are being made anew: 0, or
+    // the errno (or dbio::not_a_file code) of the failure.
     static int discard(const char* base_path);
+    // The journal lies beside the real files: it is named from the text
+    // store's path with every symbolic link resolved, of the folders and
+    // of the file, so that each name of one database finds the one
+    // journal. (Hard links cannot be told apart by name.)
     static gstring journal_path(const char* base_path);
 
     int before_write(int slot, long offset, size_t n) override;
@@ -93,6 +99,7 @@ private:
     // Keeps the bytes of [from, to) in slot that are not kept yet.
     int keep(int slot, long from, long to);
     void close_journal();
+    static bool recover_journal(const char* base_path, const gstring& jpath);
 };
 
 #endif

@@ -34,6 +34,8 @@ public:
                       std::to_string(++serial));
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
+        // The journal is named by its real path: so are the test's files.
+        dir = std::filesystem::canonical(dir);
     }
     ~TempDir()
     {

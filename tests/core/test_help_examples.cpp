@@ -496,7 +496,9 @@ TEST(HelpPages, QuoteTheDatabaseMessagesAsShown)
     for (const std::string& quoted :
          {std::string(DATABASE_IN_USE_TEXT), dbtest::S(dbio::with_reason("File opens error.", EACCES)),
           dbtest::S(dbio::with_reason(JOURNAL_FAILURE_TEXT, EACCES)),
-          dbtest::S(dbio::with_reason("record write error", ENOSPC))})
+          dbtest::S(dbio::with_reason("record write error", ENOSPC)),
+          dbtest::S(dbio::with_reason("File opens error.", dbio::IS_PIPE)),
+          std::string(TAKEN_BACK_BEFORE_FAILURE_TEXT + 1)}) // without its line break
         EXPECT_NE(text.find("\"" + quoted + "\""), std::string::npos) << quoted;
 }
 

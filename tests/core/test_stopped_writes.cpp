@@ -14,6 +14,7 @@
 // has taken effect whole or not at all.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -286,14 +287,16 @@ protected:
         return state_of(work);
     }
 
-    // Opens the work database as a user would after the fault, and checks
-    // every record against the states before and after the command.
-    void expect_before_or_after(const Command& c, const Snapshot& before, const Snapshot& after)
+    // Opens the work database as a user would after the fault (by the name
+    // opened_by, when it has another), and checks every record against the
+    // states before and after the command.
+    void expect_before_or_after(const Command& c, const Snapshot& before, const Snapshot& after,
+                                const std::string& opened_by = "")
     {
         seam.calls.clear();
         Snapshot now;
         try {
-            now = state_of(work);
+            now = state_of(opened_by.empty() ? work : opened_by);
         } catch (const TError& e) {
             ADD_FAILURE() << "the database does not open: " << S(e.context) << ": "
                           << S(e.message);
@@ -342,7 +345,9 @@ protected:
         }
     }
 
-    void stop_at(const Command& c, int n)
+    // Runs c on the work database, opened by the name opened_by when it
+    // has another, and ends the program at its change n.
+    void stop_at(const Command& c, int n, const std::string& opened_by = "")
     {
         fresh_copy();
         std::fflush(nullptr);
@@ -352,7 +357,7 @@ protected:
             int code = 3; // the command ended before change n
             try {
                 TDataBase db;
-                db.open_database(nullptr, work.c_str());
+                db.open_database(nullptr, (opened_by.empty() ? work : opened_by).c_str());
                 answer_yes();
                 ChangeHook stop(Fault::stop, n);
                 c.run(db);
@@ -365,6 +370,20 @@ protected:
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 0) << "not stopped at the change";
+    }
+
+    // A save of a fresh copy stopped at its last change, the removal of
+    // its journal, which stays; the state before the save.
+    Snapshot stop_a_save_before_its_end()
+    {
+        const Command save{"a save", true, save_master};
+        fresh_copy();
+        const Snapshot before = state_of(work);
+        int changes = 0;
+        run_whole(save, changes);
+        stop_at(save, changes);
+        EXPECT_TRUE(std::ifstream(S(TJournal::journal_path(work.c_str()))).good());
+        return before;
     }
 
     void fail_at(const Command& c, int n, Fault fault, const Snapshot& before,
@@ -465,13 +484,7 @@ TEST_F(StoppedWrites, AReadStoppedAfterASaveKeepsWhatItSaved)
 
 TEST_F(StoppedWrites, AStopIsTakenBackAtTheNextOpenWithAWord)
 {
-    const Command save{"a save", true, save_master};
-    fresh_copy();
-    const Snapshot before = state_of(work);
-    int changes = 0;
-    run_whole(save, changes);
-    stop_at(save, changes); // the removal of the journal
-    ASSERT_TRUE(std::ifstream(S(TJournal::journal_path(work.c_str()))).good());
+    const Snapshot before = stop_a_save_before_its_end();
     seam.calls.clear();
     TDataBase db;
     db.open_database(nullptr, work.c_str());
@@ -495,12 +508,8 @@ TEST_F(StoppedWrites, ADatabaseMadeAnewDropsAnOldJournal)
 {
     // A journal left beside files that are made anew would take the new
     // files "back" to what the old ones were.
-    fresh_copy();
-    int changes = 0;
-    run_whole({"a save", true, save_master}, changes);
-    stop_at({"a save", true, save_master}, changes);
+    stop_a_save_before_its_end();
     const std::string journal = S(TJournal::journal_path(work.c_str()));
-    ASSERT_TRUE(std::ifstream(journal).good());
     seam.answers.assign(1, true); // overwrite the files
     TDataBase db;
     ASSERT_TRUE(db.create_database(nullptr, work.c_str()));
@@ -508,4 +517,77 @@ TEST_F(StoppedWrites, ADatabaseMadeAnewDropsAnOldJournal)
     save_master(db);
     db.close_database(nullptr);
     EXPECT_EQ(state_of(work).size(), 1u);
+}
+
+TEST_F(StoppedWrites, EveryNameOfADatabaseFindsItsOneJournal)
+{
+    // The four files linked into a project folder under another base name,
+    // and that folder reached through a link of its own: a change stopped
+    // through one name is taken back by an open through the other, and no
+    // journal is left for a later open to apply to newer files.
+    ASSERT_EQ(::mkdir(tmp.path("project").c_str(), 0777), 0);
+    ASSERT_EQ(::symlink(tmp.path("project").c_str(), tmp.path("alias").c_str()), 0);
+    const std::string linked = tmp.path("alias") + "/linked";
+    for (const char* ext : JOURNAL_EXTENSIONS)
+        ASSERT_EQ(::symlink((work + ext).c_str(), (tmp.path("project/linked") + ext).c_str()), 0);
+    const Command commands[] = {
+        {"reading a backup", false, [&](TDataBase& db) { read_second_backup(db, second_backup); }},
+        {"a save", true, save_master},
+    };
+    for (const Command& c : commands) {
+        SCOPED_TRACE(c.what);
+        fresh_copy();
+        const Snapshot before = state_of(work);
+        int changes = 0;
+        const Snapshot after = run_whole(c, changes);
+        for (int n = 1; n <= changes; ++n) {
+            for (const bool through_link : {true, false}) {
+                const std::string& stopped_by = through_link ? linked : work;
+                const std::string& opened_by = through_link ? work : linked;
+                SCOPED_TRACE("change " + std::to_string(n) + ", stopped through " + stopped_by);
+                stop_at(c, n, stopped_by);
+                EXPECT_FALSE(std::ifstream(linked + ".jnl").good()) << "a journal beside the links";
+                expect_before_or_after(c, before, after, opened_by);
+                // A whole read through the name the open used, then an open
+                // through the other: nothing is taken back any more.
+                {
+                    TDataBase db;
+                    db.open_database(nullptr, opened_by.c_str());
+                    answer_yes();
+                    read_second_backup(db, second_backup);
+                }
+                const Snapshot now = state_of(opened_by);
+                seam.calls.clear();
+                EXPECT_EQ(state_of(stopped_by), now);
+                EXPECT_TRUE(seam.of_kind("message").empty());
+            }
+        }
+    }
+    // Opened through the links, the journal beside the real files is still
+    // refused as an output file.
+    TDataBase db;
+    db.open_database(nullptr, linked.c_str());
+    EXPECT_TRUE(is_open_database_file((work + ".jnl").c_str()));
+}
+
+TEST_F(StoppedWrites, AnOpenThatFailsAfterATakeBackSaysItTookItBack)
+{
+    const Snapshot before = stop_a_save_before_its_end();
+    const std::string journal = S(TJournal::journal_path(work.c_str()));
+    // A file the save did not touch is damaged meanwhile.
+    std::vector<unsigned char> elements = dbtest::read_file(work + ".elm");
+    std::vector<unsigned char> damaged = elements;
+    damaged[0] ^= 0x20;
+    dbtest::write_file(work + ".elm", damaged);
+    seam.calls.clear();
+    TDataBase db;
+    EXPECT_TERROR(db.open_database(nullptr, work.c_str()), work + ".elm",
+                  std::string("file is not a VELDRIX file") + TAKEN_BACK_BEFORE_FAILURE_TEXT);
+    EXPECT_FALSE(std::ifstream(journal).good());
+    // Mended, it opens as it was before the save, with nothing left to take
+    // back.
+    dbtest::write_file(work + ".elm", elements);
+    seam.calls.clear();
+    EXPECT_EQ(state_of(work), before);
+    EXPECT_TRUE(seam.of_kind("message").empty());
 }

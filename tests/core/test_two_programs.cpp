@@ -314,10 +314,17 @@ TEST_F(TwoPrograms, ThisProgramsLockIsItsOwnAndGoesWithTheDatabase)
 
 namespace {
 
-// Runs body in a forked child as a user who does not own the files (nobody,
-// when the tests run as root) and returns what it wrote to its pipe; empty
-// when the child could not change its user.
-std::string as_other_user(const std::function<std::string()>& body)
+enum class User
+{
+    same,
+    other // one who does not own the files: nobody, when the tests run as root
+};
+
+// Runs body in a forked child and returns what it returned, or
+// "context|message" of the TError it threw; empty when the child could not
+// change its user. A child that waits for ever is ended after a while, and
+// says so.
+std::string in_child(User user, const std::function<std::string()>& body)
 {
     int fds[2];
     if (::pipe(fds) != 0)
@@ -326,8 +333,10 @@ std::string as_other_user(const std::function<std::string()>& body)
     pid_t child = ::fork();
     if (child == 0) {
         ::close(fds[0]);
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+        if (user == User::other && ::geteuid() == 0 &&
+            (::setgid(65534) != 0 || ::setuid(65534) != 0))
             ::_exit(1);
+        ::alarm(30);
         std::string out;
         try {
             out = body();
@@ -348,7 +357,14 @@ std::string as_other_user(const std::function<std::string()>& body)
     ::close(fds[0]);
     int status = 0;
     ::waitpid(child, &status, 0);
+    if (WIFSIGNALED(status))
+        return WTERMSIG(status) == SIGALRM ? "waited for ever" : "ended by a signal";
     return out;
+}
+
+std::string as_other_user(const std::function<std::string()>& body)
+{
+    return in_child(User::other, body);
 }
 
 void set_mode(const std::string& path, mode_t mode)
@@ -422,4 +438,78 @@ TEST_F(TwoPrograms, AJournalThatCannotBeWrittenIsNamed)
         db.masters.edit_rec.set_text(false, "by convention");
         db.masters.update_mst_record(db.masters.find_mst_record("H+"));
     }
+}
+
+TEST_F(TwoPrograms, WhatIsNoFileAtAFilesNameIsRefusedAtOnce)
+{
+    // A pipe, a device or a folder at one of the names; the database's own
+    // file, if it has one there, waits aside. Each open and each New
+    // Database over the base is refused at once, before any question,
+    // naming the file and why, and changes nothing: the program keeps the
+    // database it had open.
+    struct Odd
+    {
+        const char* what;
+        int (*make)(const char* name);
+        std::string reason;
+    };
+    const Odd odds[] = {
+        {"a pipe", [](const char* name) { return ::mkfifo(name, 0666); }, "Is a pipe, not a file"},
+        {"a device", [](const char* name) { return ::symlink("/dev/zero", name); },
+         "Is a device, not a file"},
+        {"a folder", [](const char* name) { return ::mkdir(name, 0777); }, std::strerror(EISDIR)},
+    };
+    // The bytes of every regular file of the folder.
+    auto files = [&] {
+        Files all;
+        for (const auto& entry : std::filesystem::directory_iterator(tmp.path("")))
+            if (entry.is_regular_file() && !entry.is_symlink()) {
+                const std::vector<unsigned char> bytes = dbtest::read_file(entry.path().string());
+                all[entry.path().string()] = std::string(bytes.begin(), bytes.end());
+            }
+        return all;
+    };
+    for (const char* ext : {".jtx", ".elm", ".mst", ".pmg", ".jnl"}) {
+        const std::string name = base + ext;
+        const std::string aside = name + ".aside";
+        const bool own = std::filesystem::exists(name);
+        for (const Odd& odd : odds) {
+            SCOPED_TRACE(odd.what + std::string(" at ") + ext);
+            if (own) {
+                ASSERT_EQ(::rename(name.c_str(), aside.c_str()), 0);
+            }
+            ASSERT_EQ(odd.make(name.c_str()), 0);
+            const Files before = files();
+            for (const bool create : {false, true}) {
+                const std::string got = in_child(User::same, [&] {
+                    seam.calls.clear();
+                    seam.answers.assign(1, true); // overwrite, if asked
+                    std::string out = "done";
+                    try {
+                        if (create)
+                            db.create_database(nullptr, base.c_str());
+                        else
+                            db.open_database(nullptr, base.c_str());
+                    } catch (const TError& e) {
+                        out = S(e.context) + "|" + S(e.message);
+                    }
+                    if (!seam.of_kind("ask").empty())
+                        out += ", after a question";
+                    if (S(db.database_path()) != other || db.masters.find_mst_record("K+") != 0)
+                        out += ", and the open database lost";
+                    return out;
+                });
+                EXPECT_EQ(got, name + "|" + (create ? "File creation error." : "File opens error.") +
+                                   " (" + odd.reason + ")");
+                EXPECT_EQ(files(), before);
+            }
+            std::filesystem::remove(name);
+            if (own) {
+                ASSERT_EQ(::rename(aside.c_str(), name.c_str()), 0);
+            }
+        }
+    }
+    // The database opens again as it was.
+    db.open_database(nullptr, base.c_str());
+    EXPECT_EQ(db.masters.record_count(), 2);
 }
