@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <cstring>
 #include <exception>
 #include <string>
 #include <vector>
@@ -164,8 +163,9 @@ void TDataBase::report_open(bool recovered)
 void TDataBase::create_files(const char* base_path)
 {
     // A journal left beside the old files would take the new ones "back".
-    if (int error = TJournal::discard(base_path))
-        throw_error(TJournal::journal_path(base_path).CStr(),
+    journal.bind(base_path);
+    if (int error = journal.discard())
+        throw_error(journal.file().c_str(),
                     dbio::with_reason("File creation error.", error).CStr());
     texts.create_file(with_extension(base_path, ".jtx").CStr());
     elements.create_file(with_extension(base_path, ".elm").CStr());
@@ -176,7 +176,8 @@ void TDataBase::create_files(const char* base_path)
 void TDataBase::open_files(const char* base_path)
 {
     // A unit of change that a stopped program left is taken back first.
-    recovered_at_open = TJournal::recover(base_path);
+    journal.bind(base_path);
+    recovered_at_open = journal.recover();
     try {
         // The record files fetch texts while they load their indexes: the
         // text store is opened first and read in one piece meanwhile.
@@ -193,7 +194,7 @@ void TDataBase::open_files(const char* base_path)
         texts.end_bulk_read();
         // Nothing is written before all four files have opened: an open
         // that fails on one leaves every file as it was.
-        finish_opening(base_path);
+        finish_opening();
     } catch (TError& e) {
         // The take-back is done and its journal gone, failure or not: the
         // user is not left to think the files are as the stop left them.
@@ -203,7 +204,7 @@ void TDataBase::open_files(const char* base_path)
     }
 }
 
-void TDataBase::finish_opening(const char* base_path)
+void TDataBase::finish_opening()
 {
     bool needed = false;
     for (int slot = 0; slot < JOURNAL_FILES; ++slot)
@@ -212,7 +213,7 @@ void TDataBase::finish_opening(const char* base_path)
              !products.lost_texts().empty();
     if (!needed)
         return;
-    begin_file_batches(false, base_path);
+    begin_file_batches(false);
     try {
         for (int slot = 0; slot < JOURNAL_FILES; ++slot)
             file(slot)->finish_open();
@@ -229,11 +230,11 @@ void TDataBase::finish_opening(const char* base_path)
     end_file_batches();
 }
 
-void TDataBase::begin_file_batches(bool keep_progress, const char* base_path)
+void TDataBase::begin_file_batches(bool keep_progress)
 {
     for (int slot = 0; slot < JOURNAL_FILES; ++slot)
         file(slot)->begin_batch(keep_progress);
-    journal.begin(base_path);
+    journal.begin();
 }
 
 void TDataBase::end_file_batches()
@@ -362,9 +363,11 @@ bool names_open_journal(const char* path)
 {
     if (!txt_file || !txt_file->is_opened())
         return false;
-    const std::string& store = txt_file->path();
-    const std::string journal = TJournal::journal_path(
-        store.substr(0, store.size() - std::strlen(JOURNAL_EXTENSIONS[0])).c_str()).CStr();
+    // Named when the database was opened: links changed since do not move it.
+    const auto* db = dynamic_cast<const TDataBase*>(txt_file->batch_owner_of());
+    if (!db)
+        return false;
+    const std::string& journal = db->journal_file();
     const std::string p(path);
     return (name_of(p) == name_of(journal) && same_node(folder_of(p), folder_of(journal))) ||
            same_node(p, journal);
@@ -394,7 +397,7 @@ void TDataBase::save_unit()
     // Every change is in the files: now the unit takes effect.
     if (int error = journal.commit()) {
         failed_commit = true;
-        throw_error(journal.refusing_file().c_str(),
+        throw_error(journal.file().c_str(),
                     dbio::with_reason("record write error", error).CStr());
     }
 }
@@ -402,7 +405,7 @@ void TDataBase::save_unit()
 void TDataBase::save_batches()
 {
     save_unit();
-    journal.begin(path.CStr());
+    journal.begin();
 }
 
 void TDataBase::begin_batch(bool keep_progress)
@@ -414,7 +417,7 @@ void TDataBase::begin_batch(bool keep_progress)
     currents[0] = elements.current;
     currents[1] = masters.current;
     currents[2] = products.current;
-    begin_file_batches(keep_progress, path.CStr());
+    begin_file_batches(keep_progress);
 }
 
 bool TDataBase::begin_unit()

@@ -66,6 +66,8 @@ public:
     bool database_is_open() const { return open; }
     const gstring& database_name() const { return name; }
     const gstring& database_path() const { return path; }
+    // The journal of the open database, beside its real files.
+    const std::string& journal_file() const { return journal.file(); }
 
     // Batched writes of all four files (see TFile::begin_batch), through
     // TBatchWrite or one command's write_unit. Every change of a batch
@@ -93,7 +95,7 @@ private:
     TFile* file(int slot);
     // The batches of the four files, and the unit of change they begin
     // with, begun and ended together.
-    void begin_file_batches(bool keep_progress, const char* base_path);
+    void begin_file_batches(bool keep_progress);
     void end_file_batches();
     // Opens the database of base again with the edit records' current
     // indexes kept; a failure leaves no database open.
@@ -104,7 +106,7 @@ private:
     // database again.
     void take_back();
     // What an open writes (a batch cut short, lost texts), as one unit.
-    void finish_opening(const char* base_path);
+    void finish_opening();
     // Tells the user what the open found: a unit taken back, lost texts.
     void report_open(bool recovered);
     // Closes all four files, forgets the path: the state after a close.

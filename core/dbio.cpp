@@ -45,9 +45,17 @@ int open_regular(const char* path, int flags, int& fd)
     fd = -1;
     if (int kind = not_a_file(path))
         return kind;
-    do
-        fd = ::open(path, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-    while (fd < 0 && errno == EINTR);
+    auto open_with = [&](int more) {
+        do
+            fd = ::open(path, flags | more | O_NOCTTY | O_CLOEXEC, 0666);
+        while (fd < 0 && errno == EINTR);
+    };
+    open_with(O_NONBLOCK);
+    // A lease that another program (a file server) holds on a regular file
+    // refuses an open that may not wait: this one waits for it, as any
+    // open of a file would.
+    if (fd < 0 && errno == EWOULDBLOCK && not_a_file(path) == 0)
+        open_with(0);
     if (fd < 0)
         return errno;
     struct stat st;

@@ -96,6 +96,48 @@ public:
     database_fds& operator=(const database_fds&) = delete;
 };
 
+std::string folder_of(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// path with every symbolic link resolved. A file that is missing, or that a
+// dangling link names, is put in its folder's real path: there the open that
+// makes it puts it. Empty, with the errno in error, when that cannot be done.
+std::string real_name(std::string path, int& error)
+{
+    for (int hop = 0; hop < 40; ++hop) {
+        if (char* real = ::realpath(path.c_str(), nullptr)) {
+            std::string name(real);
+            std::free(real);
+            return name;
+        }
+        if (errno != ENOENT) {
+            error = errno;
+            return std::string();
+        }
+        char target[4096];
+        const ssize_t n = ::readlink(path.c_str(), target, sizeof target);
+        if (n < 0 || size_t(n) >= sizeof target)
+            break; // no link: the file itself is missing
+        const std::string to(target, size_t(n));
+        path = to[0] == '/' ? to : folder_of(path) + "/" + to;
+    }
+    char* folder = ::realpath(folder_of(path).c_str(), nullptr);
+    if (!folder) {
+        error = errno;
+        return std::string();
+    }
+    std::string name(folder);
+    std::free(folder);
+    const size_t slash = path.rfind('/');
+    return (name == "/" ? "" : name) + "/" +
+           (slash == std::string::npos ? path : path.substr(slash + 1));
+}
+
 } // namespace
 
 TJournal::TJournal() = default;
@@ -114,24 +156,33 @@ void TJournal::attach(int slot, db_filebuf* file)
 gstring TJournal::journal_path(const char* base_path)
 {
     const std::string ext = JOURNAL_EXTENSIONS[0];
-    std::string store = base_path + ext;
-    // Without a text store there is no database to find, and the name as
-    // given is all there is.
-    if (char* real = ::realpath(store.c_str(), nullptr)) {
-        store = real;
-        std::free(real);
-    }
+    const std::string given = base_path + ext;
+    int error = 0;
+    std::string store = real_name(given, error);
+    // Without even a folder there is no database to find: the name as
+    // given is all there is, and opening the files says what is missing.
+    if (store.empty() && error == ENOENT)
+        store = given;
+    else if (store.empty())
+        throw_error(given.c_str(), dbio::with_reason("File opens error.", error).CStr());
     if (store.size() > ext.size() && store.compare(store.size() - ext.size(), ext.size(), ext) == 0)
         store.resize(store.size() - ext.size());
     store += ".jnl";
     return gstring(store.c_str());
 }
 
-void TJournal::begin(const char* base_path)
+void TJournal::bind(const char* base_path)
 {
     close_journal();
+    active = false;
+    started = false;
     base = base_path;
     path = journal_path(base_path).CStr();
+}
+
+void TJournal::begin()
+{
+    close_journal();
     for (int slot = 0; slot < JOURNAL_FILES; ++slot) {
         original[slot] = files[slot] ? files[slot]->stored_size() : 0;
         kept[slot].clear();
@@ -285,25 +336,21 @@ void TJournal::rollback()
     broken = 0;
     close_journal();
     if (had_changes)
-        recover_journal(base.c_str(), gstring(path.c_str()));
+        recover();
 }
 
-int TJournal::discard(const char* base_path)
+int TJournal::discard()
 {
-    const gstring jpath = journal_path(base_path);
     // A pipe or a folder at its name is no journal, and not ours to remove.
-    if (int kind = dbio::not_a_file(jpath.CStr()))
+    if (int kind = dbio::not_a_file(path.c_str()))
         return kind;
-    return dbio::remove_file(jpath.CStr());
+    return dbio::remove_file(path.c_str());
 }
 
-bool TJournal::recover(const char* base_path)
+bool TJournal::recover()
 {
-    return recover_journal(base_path, journal_path(base_path));
-}
-
-bool TJournal::recover_journal(const char* base_path, const gstring& jpath)
-{
+    const gstring jpath(path.c_str());
+    const char* const base_path = base.c_str();
     int jfd = -1;
     int error = dbio::open_file(jpath.CStr(), false, jfd);
     if (error == ENOENT)

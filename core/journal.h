@@ -47,9 +47,14 @@ public:
     // The buffer of the file in slot (see JOURNAL_EXTENSIONS).
     void attach(int slot, db_filebuf* file);
 
+    // Names the database's files and its journal (journal_path), once the
+    // database is opened or made: the journal keeps that name while the
+    // files stay open, whatever links are changed meanwhile.
+    void bind(const char* base_path);
+    const std::string& file() const { return path; }
     // A unit of change begins: what the files hold now is what taking it
     // back restores. Nothing is written until the first change.
-    void begin(const char* base_path);
+    void begin();
     // Whether any change of the unit has reached a file.
     bool changed() const { return started; }
     // Every change of the unit is in the files: the journal goes, and the
@@ -61,17 +66,18 @@ public:
     void rollback();
 
     // Takes back the unit of change that a stopped program left in the
-    // database of base_path, if it left one; true when it did. Throws when
-    // the files cannot be put back (the journal stays), and when the
-    // journal's name holds no file.
-    static bool recover(const char* base_path);
+    // bound database, if it left one; true when it did. Throws when the
+    // files cannot be put back (the journal stays), and when the journal's
+    // name holds no file.
+    bool recover();
     // Removes a journal left beside files that are being made anew: 0, or
     // the errno (or dbio::not_a_file code) of the failure.
-    static int discard(const char* base_path);
+    int discard();
     // The journal lies beside the real files: it is named from the text
     // store's path with every symbolic link resolved, of the folders and
-    // of the file, so that each name of one database finds the one
-    // journal. (Hard links cannot be told apart by name.)
+    // of the file (a dangling link too), so that each name of one database
+    // finds the one journal. (Hard links cannot be told apart by name.)
+    // Throws when an existing text store's real path cannot be found.
     static gstring journal_path(const char* base_path);
 
     int before_write(int slot, long offset, size_t n) override;
@@ -99,7 +105,6 @@ private:
     // Keeps the bytes of [from, to) in slot that are not kept yet.
     int keep(int slot, long from, long to);
     void close_journal();
-    static bool recover_journal(const char* base_path, const gstring& jpath);
 };
 
 #endif

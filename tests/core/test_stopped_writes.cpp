@@ -21,6 +21,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -373,15 +374,16 @@ protected:
     }
 
     // A save of a fresh copy stopped at its last change, the removal of
-    // its journal, which stays; the state before the save.
-    Snapshot stop_a_save_before_its_end()
+    // its journal, which stays; the state before the save. opened_by: as
+    // in stop_at.
+    Snapshot stop_a_save_before_its_end(const std::string& opened_by = "")
     {
         const Command save{"a save", true, save_master};
         fresh_copy();
         const Snapshot before = state_of(work);
         int changes = 0;
         run_whole(save, changes);
-        stop_at(save, changes);
+        stop_at(save, changes, opened_by);
         EXPECT_TRUE(std::ifstream(S(TJournal::journal_path(work.c_str()))).good());
         return before;
     }
@@ -563,11 +565,61 @@ TEST_F(StoppedWrites, EveryNameOfADatabaseFindsItsOneJournal)
             }
         }
     }
+    // Relative names, one through "..", find it too.
+    const std::filesystem::path cwd = std::filesystem::current_path();
+    std::filesystem::current_path(tmp.path("alias"));
+    const Snapshot before = stop_a_save_before_its_end("linked");
+    EXPECT_FALSE(std::ifstream("linked.jnl").good());
+    EXPECT_EQ(state_of("../work"), before);
+    std::filesystem::current_path(cwd);
     // Opened through the links, the journal beside the real files is still
     // refused as an output file.
     TDataBase db;
     db.open_database(nullptr, linked.c_str());
     EXPECT_TRUE(is_open_database_file((work + ".jnl").c_str()));
+}
+
+TEST_F(StoppedWrites, TheJournalStaysWithTheFilesThatWereOpened)
+{
+    // Links turned to another database while the program has the linked
+    // one open: its changes are journalled beside its own files still, and
+    // the other database is never touched.
+    const std::string linked = tmp.path("linked");
+    auto link_to = [&](const std::string& target) {
+        for (const char* ext : JOURNAL_EXTENSIONS) {
+            std::remove((linked + ext).c_str());
+            ASSERT_EQ(::symlink((target + ext).c_str(), (linked + ext).c_str()), 0);
+        }
+    };
+    std::map<std::string, std::vector<unsigned char>> other;
+    for (const char* ext : JOURNAL_EXTENSIONS)
+        other[ext] = dbtest::read_file(first + ext);
+    const Command turned{"a save after the links turn", true, [&](TDataBase& db) {
+                             link_to(first);
+                             save_master(db);
+                         }};
+    fresh_copy();
+    const Snapshot before = state_of(work);
+    int changes = 0;
+    const Snapshot after = run_whole({"a save", true, save_master}, changes);
+    for (int n = 1; n <= changes; ++n) {
+        SCOPED_TRACE("change " + std::to_string(n));
+        fresh_copy();
+        link_to(work);
+        stop_at(turned, n, linked);
+        EXPECT_FALSE(std::ifstream(first + ".jnl").good()) << "the journal beside the other files";
+        for (const char* ext : JOURNAL_EXTENSIONS)
+            EXPECT_EQ(dbtest::read_file(first + ext), other[ext]) << ext;
+        expect_before_or_after(turned, before, after);
+    }
+    // The open database's journal is still refused as an output file; the
+    // other's is not the open one's.
+    link_to(work);
+    TDataBase db;
+    db.open_database(nullptr, linked.c_str());
+    link_to(first);
+    EXPECT_TRUE(is_open_database_file((work + ".jnl").c_str()));
+    EXPECT_FALSE(is_open_database_file((first + ".jnl").c_str()));
 }
 
 TEST_F(StoppedWrites, AnOpenThatFailsAfterATakeBackSaysItTookItBack)

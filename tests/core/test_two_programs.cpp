@@ -509,6 +509,19 @@ TEST_F(TwoPrograms, WhatIsNoFileAtAFilesNameIsRefusedAtOnce)
             }
         }
     }
+    // A text store that is a dangling link: its journal's name is found
+    // beside the file the link names, and nothing is made there.
+    const std::string elsewhere = tmp.path("elsewhere");
+    ASSERT_EQ(::mkdir(elsewhere.c_str(), 0777), 0);
+    ASSERT_EQ(::mkfifo((elsewhere + "/real.jnl").c_str(), 0666), 0);
+    ASSERT_EQ(::symlink((elsewhere + "/real.jtx").c_str(), tmp.path("dangling.jtx").c_str()), 0);
+    EXPECT_EQ(in_child(User::same,
+                       [&] {
+                           db.create_database(nullptr, tmp.path("dangling").c_str());
+                           return std::string("made");
+                       }),
+              elsewhere + "/real.jnl|File creation error. (Is a pipe, not a file)");
+    EXPECT_FALSE(std::filesystem::exists(elsewhere + "/real.jtx"));
     // The database opens again as it was.
     db.open_database(nullptr, base.c_str());
     EXPECT_EQ(db.masters.record_count(), 2);
