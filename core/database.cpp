@@ -26,9 +26,7 @@ gstring with_extension(const char* base_path, const char* extension)
 
 gstring last_component(const char* base_path)
 {
-    gstring s(base_path);
-    unsigned slash = s.RFind("/");
-    return slash == gstring::npos ? s : s.SubStr(slash + 1);
+    return gstring(dbio::name_of(base_path).c_str());
 }
 
 // A pipe, a device or a folder at the name of one of the database's files
@@ -36,14 +34,13 @@ gstring last_component(const char* base_path)
 // opening it could wait for ever or act on a device.
 void refuse_what_is_no_file(const char* base_path, const char* message)
 {
-    for (const char* extension : JOURNAL_EXTENSIONS) {
-        const gstring name = with_extension(base_path, extension);
+    std::vector<gstring> names;
+    for (const char* extension : JOURNAL_EXTENSIONS)
+        names.push_back(with_extension(base_path, extension));
+    names.push_back(TJournal::journal_path(base_path));
+    for (const gstring& name : names)
         if (int kind = dbio::not_a_file(name.CStr()))
             throw_error(name.CStr(), dbio::with_reason(message, kind).CStr());
-    }
-    const gstring journal = TJournal::journal_path(base_path);
-    if (int kind = dbio::not_a_file(journal.CStr()))
-        throw_error(journal.CStr(), dbio::with_reason(message, kind).CStr());
 }
 
 } // namespace
@@ -336,20 +333,6 @@ void TDataBase::show_dbase_dialog(QWidget* parent)
 
 namespace {
 
-std::string folder_of(const std::string& path)
-{
-    size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string name_of(const std::string& path)
-{
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 bool same_node(const std::string& a, const std::string& b)
 {
     struct stat sa, sb;
@@ -369,7 +352,8 @@ bool names_open_journal(const char* path)
         return false;
     const std::string& journal = db->journal_file();
     const std::string p(path);
-    return (name_of(p) == name_of(journal) && same_node(folder_of(p), folder_of(journal))) ||
+    return (dbio::name_of(p) == dbio::name_of(journal) &&
+            same_node(dbio::folder_of(p), dbio::folder_of(journal))) ||
            same_node(p, journal);
 }
 

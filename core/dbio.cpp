@@ -51,15 +51,18 @@ int open_regular(const char* path, int flags, int& fd)
         while (fd < 0 && errno == EINTR);
     };
     open_with(O_NONBLOCK);
+    int error = fd < 0 ? errno : 0;
     // A lease that another program (a file server) holds on a regular file
     // refuses an open that may not wait: this one waits for it, as any
     // open of a file would.
-    if (fd < 0 && errno == EWOULDBLOCK && not_a_file(path) == 0)
+    if (error == EWOULDBLOCK && not_a_file(path) == 0) {
         open_with(0);
-    if (fd < 0)
-        return errno;
+        error = fd < 0 ? errno : 0;
+    }
+    if (error != 0)
+        return error;
     struct stat st;
-    int error = ::fstat(fd, &st) != 0 ? errno : kind_of(st.st_mode);
+    error = ::fstat(fd, &st) != 0 ? errno : kind_of(st.st_mode);
     if (error == 0) {
         const int status = ::fcntl(fd, F_GETFL);
         if (status == -1 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == -1)
@@ -136,12 +139,13 @@ bool is_not_a_file(int error)
 int open_file(const char* path, bool create, int& fd)
 {
     fd = -1;
-    // Refused before the hook sees a creation: nothing would be made.
-    if (int kind = not_a_file(path))
-        return kind;
-    if (create)
+    if (create) {
+        // Refused before the hook sees a creation: nothing would be made.
+        if (int kind = not_a_file(path))
+            return kind;
         if (int failure = ask_hook(change::create, path))
             return failure;
+    }
     return open_regular(path, O_RDWR | (create ? O_CREAT | O_TRUNC : 0), fd);
 }
 
@@ -182,6 +186,20 @@ long read_at(int fd, void* data, size_t n, long offset, int& error)
     }
     error = 0;
     return long(got);
+}
+
+std::string folder_of(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string name_of(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 gstring reason(int error)

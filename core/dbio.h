@@ -9,6 +9,7 @@
 #define VELDRIX_DBIO_H
 
 #include <cstddef>
+#include <string>
 
 #include "gstring.h"
 
@@ -58,6 +59,10 @@ int remove_file(const char* path);
 // Reads n bytes at offset: the count read (short at the end of the file),
 // or -1 with the errno in error.
 long read_at(int fd, void* data, size_t n, long offset, int& error);
+
+// A path's folder ("." when it names none) and its last name.
+std::string folder_of(const std::string& path);
+std::string name_of(const std::string& path);
 
 // "No space left on device" and the like: the system's reason for errno,
 // or the text of a not_a_file code ("Is a pipe, not a file").

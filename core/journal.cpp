@@ -96,14 +96,6 @@ public:
     database_fds& operator=(const database_fds&) = delete;
 };
 
-std::string folder_of(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // path with every symbolic link resolved. A file that is missing, or that a
 // dangling link names, is put in its folder's real path: there the open that
 // makes it puts it. Empty, with the errno in error, when that cannot be done.
@@ -124,18 +116,16 @@ std::string real_name(std::string path, int& error)
         if (n < 0 || size_t(n) >= sizeof target)
             break; // no link: the file itself is missing
         const std::string to(target, size_t(n));
-        path = to[0] == '/' ? to : folder_of(path) + "/" + to;
+        path = to[0] == '/' ? to : dbio::folder_of(path) + "/" + to;
     }
-    char* folder = ::realpath(folder_of(path).c_str(), nullptr);
+    char* folder = ::realpath(dbio::folder_of(path).c_str(), nullptr);
     if (!folder) {
         error = errno;
         return std::string();
     }
     std::string name(folder);
     std::free(folder);
-    const size_t slash = path.rfind('/');
-    return (name == "/" ? "" : name) + "/" +
-           (slash == std::string::npos ? path : path.substr(slash + 1));
+    return (name == "/" ? "" : name) + "/" + dbio::name_of(path);
 }
 
 } // namespace
