@@ -29,18 +29,95 @@ gstring last_component(const char* base_path)
     return gstring(dbio::name_of(base_path).c_str());
 }
 
-// A pipe, a device or a folder at the name of one of the database's files
-// or of its journal is refused before anything is opened, made or asked:
-// opening it could wait for ever or act on a device.
-void refuse_what_is_no_file(const char* base_path, const char* message)
+gstring refusal(const char* message, const std::string& why)
 {
-    std::vector<gstring> names;
-    for (const char* extension : JOURNAL_EXTENSIONS)
-        names.push_back(with_extension(base_path, extension));
-    names.push_back(TJournal::journal_path(base_path));
-    for (const gstring& name : names)
-        if (int kind = dbio::not_a_file(name.CStr()))
-            throw_error(name.CStr(), dbio::with_reason(message, kind).CStr());
+    gstring text(message);
+    text += " (";
+    text += why.c_str();
+    text += ")";
+    return text;
+}
+
+} // namespace
+
+gstring apart_from_store_text(const char* message, const std::string& real,
+                              const std::string& store)
+{
+    return refusal(message, "It lies at " + real + ", not beside the text store " + store +
+                                " under the same name: the files of a data base must lie in "
+                                "one folder under one name; link or copy all four of them "
+                                "together");
+}
+
+gstring more_names_text(const char* message, unsigned long names)
+{
+    return refusal(message, "It has " + std::to_string(names) +
+                                " names, by hard links: each file of a data base must have "
+                                "one name only; remove the other name, or put a copy of the "
+                                "files there instead");
+}
+
+namespace {
+
+// Looks at the names of the database of base_path before the lock, any
+// question or any write, and refuses (with the name and why) when they are
+// not one database under one name: a name that leads nowhere usable (a
+// loop, a missing folder), something that is no file (opening a pipe could
+// wait for ever, opening a device act on it), files whose links scatter
+// them from the text store, or a file with a second name. The lock and the
+// journal follow the text store: files lying elsewhere, or reached by a
+// hard link from another name, would be written by two programs at once,
+// or changed with no journal beside them. An open also needs all four
+// files there.
+void check_names(const char* base_path, bool create)
+{
+    const char* const message = create ? "File creation error." : "File opens error.";
+    std::string given[JOURNAL_FILES];
+    std::string real[JOURNAL_FILES];
+    bool missing_folder = false;
+    for (int slot = 0; slot < JOURNAL_FILES; ++slot) {
+        given[slot] = std::string(base_path) + JOURNAL_EXTENSIONS[slot];
+        int error = 0;
+        real[slot] = dbio::real_path(given[slot], error);
+        // Without a folder an open finds no file, and says so below.
+        if (real[slot].empty() && !create && error == ENOENT)
+            missing_folder = true;
+        else if (real[slot].empty())
+            throw_error(given[slot].c_str(), dbio::with_reason(message, error).CStr());
+    }
+    if (!create) {
+        for (const std::string& name : given)
+            if (missing_folder || !file_exists(name.c_str()))
+                throw_error(base_path, "required file(s) does/do not exist");
+    }
+
+    // The journal's name, from the text store's real one.
+    const std::string journal = TJournal::journal_beside(real[0]);
+    int error = 0;
+    const std::string real_journal = dbio::real_path(journal, error);
+    if (real_journal.empty())
+        throw_error(journal.c_str(), dbio::with_reason(message, error).CStr());
+
+    for (const std::string& name : given)
+        if (int kind = dbio::not_a_file(name.c_str()))
+            throw_error(name.c_str(), dbio::with_reason(message, kind).CStr());
+    if (int kind = dbio::not_a_file(journal.c_str()))
+        throw_error(journal.c_str(), dbio::with_reason(message, kind).CStr());
+
+    // Every file, and the journal, where the text store's name puts it.
+    const std::string& store = real[0];
+    const std::string stem = journal.substr(0, journal.size() - 4); // less ".jnl"
+    for (int slot = 1; slot < JOURNAL_FILES; ++slot)
+        if (real[slot] != stem + JOURNAL_EXTENSIONS[slot])
+            throw_error(given[slot].c_str(), apart_from_store_text(message, real[slot], store).CStr());
+    if (real_journal != journal)
+        throw_error(journal.c_str(), apart_from_store_text(message, real_journal, store).CStr());
+
+    for (const std::string& name : given) {
+        struct stat st;
+        if (::stat(name.c_str(), &st) == 0 && st.st_nlink > 1)
+            throw_error(name.c_str(), more_names_text(message, (unsigned long)st.st_nlink).CStr());
+    }
 }
 
 } // namespace
@@ -101,7 +178,7 @@ bool TDataBase::create_database(QWidget*, const char* base_path)
     gstring mst = with_extension(base_path, ".mst");
     gstring elm = with_extension(base_path, ".elm");
 
-    refuse_what_is_no_file(base_path, "File creation error.");
+    check_names(base_path, true);
     if (file_exists(jtx.CStr()) || file_exists(pmg.CStr()) || file_exists(elm.CStr()) ||
         file_exists(mst.CStr())) {
         // Files another program has open are not offered for overwriting.
@@ -117,15 +194,7 @@ bool TDataBase::create_database(QWidget*, const char* base_path)
 
 void TDataBase::open_database(QWidget*, const char* base_path)
 {
-    gstring jtx = with_extension(base_path, ".jtx");
-    gstring pmg = with_extension(base_path, ".pmg");
-    gstring mst = with_extension(base_path, ".mst");
-    gstring elm = with_extension(base_path, ".elm");
-
-    if (!(file_exists(jtx.CStr()) && file_exists(pmg.CStr()) && file_exists(elm.CStr()) &&
-          file_exists(mst.CStr())))
-        throw_error(base_path, "required file(s) does/do not exist");
-    refuse_what_is_no_file(base_path, "File opens error.");
+    check_names(base_path, false);
     switch_to(base_path, &TDataBase::open_files, false);
     report_open(recovered_at_open);
 }

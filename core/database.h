@@ -121,6 +121,13 @@ private:
     void switch_to(const char* base_path, void (TDataBase::*make)(const char*), bool create);
 };
 
+// Why Open Database (message "File opens error.") or New Database ("File
+// creation error.") refuses a file: it lies at real, not beside the text
+// store store under the same name; or it has names names (hard links).
+gstring apart_from_store_text(const char* message, const std::string& real,
+                              const std::string& store);
+gstring more_names_text(const char* message, unsigned long names);
+
 // Added to the error of an open that took back an unfinished change and
 // then failed.
 extern const char* const TAKEN_BACK_BEFORE_FAILURE_TEXT;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace dbio {
@@ -200,6 +201,39 @@ std::string name_of(const std::string& path)
 {
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string real_path(std::string path, int& error)
+{
+    // The system follows at most 40 links in one name; so does this.
+    for (int hop = 0; hop <= 40; ++hop) {
+        if (char* real = ::realpath(path.c_str(), nullptr)) {
+            std::string name(real);
+            std::free(real);
+            return name;
+        }
+        if (errno != ENOENT) {
+            error = errno;
+            return std::string();
+        }
+        char target[4096];
+        const ssize_t n = ::readlink(path.c_str(), target, sizeof target);
+        if (n < 0 || size_t(n) >= sizeof target) {
+            // No link: the file itself is missing, in a folder that may be.
+            char* folder = ::realpath(folder_of(path).c_str(), nullptr);
+            if (!folder) {
+                error = errno;
+                return std::string();
+            }
+            std::string name(folder);
+            std::free(folder);
+            return (name == "/" ? "" : name) + "/" + name_of(path);
+        }
+        const std::string to(target, size_t(n));
+        path = !to.empty() && to[0] == '/' ? to : folder_of(path) + "/" + to;
+    }
+    error = ELOOP;
+    return std::string();
 }
 
 gstring reason(int error)

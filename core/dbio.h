@@ -63,6 +63,11 @@ long read_at(int fd, void* data, size_t n, long offset, int& error);
 // A path's folder ("." when it names none) and its last name.
 std::string folder_of(const std::string& path);
 std::string name_of(const std::string& path);
+// path with every symbolic link resolved, of its folders and of the file.
+// A file that is missing, or that a dangling link names, is put in its
+// folder's real path: there the open that makes it puts it. Empty, with the
+// errno in error, when that cannot be done (a loop, a missing folder).
+std::string real_path(std::string path, int& error);
 
 // "No space left on device" and the like: the system's reason for errno,
 // or the text of a not_a_file code ("Is a pipe, not a file").

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <iterator>
@@ -96,38 +95,6 @@ public:
     database_fds& operator=(const database_fds&) = delete;
 };
 
-// path with every symbolic link resolved. A file that is missing, or that a
-// dangling link names, is put in its folder's real path: there the open that
-// makes it puts it. Empty, with the errno in error, when that cannot be done.
-std::string real_name(std::string path, int& error)
-{
-    for (int hop = 0; hop < 40; ++hop) {
-        if (char* real = ::realpath(path.c_str(), nullptr)) {
-            std::string name(real);
-            std::free(real);
-            return name;
-        }
-        if (errno != ENOENT) {
-            error = errno;
-            return std::string();
-        }
-        char target[4096];
-        const ssize_t n = ::readlink(path.c_str(), target, sizeof target);
-        if (n < 0 || size_t(n) >= sizeof target)
-            break; // no link: the file itself is missing
-        const std::string to(target, size_t(n));
-        path = to[0] == '/' ? to : dbio::folder_of(path) + "/" + to;
-    }
-    char* folder = ::realpath(dbio::folder_of(path).c_str(), nullptr);
-    if (!folder) {
-        error = errno;
-        return std::string();
-    }
-    std::string name(folder);
-    std::free(folder);
-    return (name == "/" ? "" : name) + "/" + dbio::name_of(path);
-}
-
 } // namespace
 
 TJournal::TJournal() = default;
@@ -145,20 +112,22 @@ void TJournal::attach(int slot, db_filebuf* file)
 
 gstring TJournal::journal_path(const char* base_path)
 {
-    const std::string ext = JOURNAL_EXTENSIONS[0];
-    const std::string given = base_path + ext;
+    const std::string given = std::string(base_path) + JOURNAL_EXTENSIONS[0];
     int error = 0;
-    std::string store = real_name(given, error);
+    const std::string store = dbio::real_path(given, error);
     // Without even a folder there is no database to find: the name as
     // given is all there is, and opening the files says what is missing.
-    if (store.empty() && error == ENOENT)
-        store = given;
-    else if (store.empty())
+    if (store.empty() && error != ENOENT)
         throw_error(given.c_str(), dbio::with_reason("File opens error.", error).CStr());
-    if (store.size() > ext.size() && store.compare(store.size() - ext.size(), ext.size(), ext) == 0)
-        store.resize(store.size() - ext.size());
-    store += ".jnl";
-    return gstring(store.c_str());
+    return gstring(journal_beside(store.empty() ? given : store).c_str());
+}
+
+std::string TJournal::journal_beside(const std::string& store)
+{
+    const std::string ext = JOURNAL_EXTENSIONS[0];
+    const bool named = store.size() > ext.size() &&
+                       store.compare(store.size() - ext.size(), ext.size(), ext) == 0;
+    return (named ? store.substr(0, store.size() - ext.size()) : store) + ".jnl";
 }
 
 void TJournal::bind(const char* base_path)

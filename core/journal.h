@@ -79,6 +79,8 @@ public:
     // finds the one journal. (Hard links cannot be told apart by name.)
     // Throws when an existing text store's real path cannot be found.
     static gstring journal_path(const char* base_path);
+    // The journal's name from the text store's real path.
+    static std::string journal_beside(const std::string& store);
 
     int before_write(int slot, long offset, size_t n) override;
     int before_truncate(int slot, long length) override;

@@ -498,6 +498,10 @@ TEST(HelpPages, QuoteTheDatabaseMessagesAsShown)
           dbtest::S(dbio::with_reason(JOURNAL_FAILURE_TEXT, EACCES)),
           dbtest::S(dbio::with_reason("record write error", ENOSPC)),
           dbtest::S(dbio::with_reason("File opens error.", dbio::IS_PIPE)),
+          dbtest::S(apart_from_store_text("File opens error.", "/data/thermo.elm",
+                                          "/home/ann/project/U.jtx")),
+          dbtest::S(more_names_text("File opens error.", 2)),
+          dbtest::S(dbio::with_reason("File creation error.", ELOOP)),
           std::string(TAKEN_BACK_BEFORE_FAILURE_TEXT + 1)}) // without its line break
         EXPECT_NE(text.find("\"" + quoted + "\""), std::string::npos) << quoted;
 }

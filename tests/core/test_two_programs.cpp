@@ -170,6 +170,80 @@ Files files_of(const std::string& base)
     return files;
 }
 
+enum class User
+{
+    same,
+    other // one who does not own the files: nobody, when the tests run as root
+};
+
+// Runs body in a forked child and returns what it returned, or
+// "context|message" of the TError it threw; empty when the child could not
+// change its user. A child that waits for ever is ended after a while, and
+// says so.
+std::string in_child(User user, const std::function<std::string()>& body)
+{
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return "";
+    std::fflush(nullptr);
+    pid_t child = ::fork();
+    if (child == 0) {
+        ::close(fds[0]);
+        if (user == User::other && ::geteuid() == 0 &&
+            (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(1);
+        ::alarm(30);
+        std::string out;
+        try {
+            out = body();
+        } catch (const TError& e) {
+            out = S(e.context) + "|" + S(e.message);
+        }
+        if (::write(fds[1], out.data(), out.size()) < 0)
+            ::_exit(2);
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    std::string out;
+    char buf[512];
+    ssize_t n;
+    while ((n = ::read(fds[0], buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR))
+        if (n > 0)
+            out.append(buf, size_t(n));
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (WIFSIGNALED(status))
+        return WTERMSIG(status) == SIGALRM ? "waited for ever" : "ended by a signal";
+    return out;
+}
+
+// The bytes of every regular file under folder (links are not followed).
+Files regular_files(const std::string& folder)
+{
+    Files all;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        if (std::filesystem::is_regular_file(entry.symlink_status())) {
+            const std::vector<unsigned char> bytes = dbtest::read_file(entry.path().string());
+            all[entry.path().string()] = std::string(bytes.begin(), bytes.end());
+        }
+    return all;
+}
+
+// The names of the files that differ between two states: short to read
+// where a failure shows them.
+std::vector<std::string> changed(const Files& before, const Files& now)
+{
+    std::vector<std::string> names;
+    for (const auto& f : before)
+        if (!now.count(f.first) || now.at(f.first) != f.second)
+            names.push_back(f.first);
+    for (const auto& f : now)
+        if (!before.count(f.first))
+            names.push_back(f.first + " (new)");
+    return names;
+}
+
 class TwoPrograms : public DbFixture
 {
 protected:
@@ -191,6 +265,42 @@ protected:
         EXPECT_TRUE(db.database_is_open());
         EXPECT_EQ(S(db.database_path()), other);
         EXPECT_EQ(db.masters.find_mst_record("K+"), 0);
+    }
+
+    // What Open Database, or New Database answering Yes to the overwrite
+    // question, does at base_path, run in a child so that nothing of it
+    // stays here: "opened N masters", "made", or "name|message" of its
+    // refusal; then ", after a question" when it asked one, and ", and the
+    // open database lost" when the one open before was not kept after a
+    // refusal.
+    void expect_unchanged(const Files& before)
+    {
+        EXPECT_EQ(changed(before, regular_files(tmp.path(""))), std::vector<std::string>());
+    }
+
+    std::string open_or_make(bool create, const std::string& base_path)
+    {
+        return in_child(User::same, [&] {
+            seam.calls.clear();
+            seam.answers.assign(1, true);
+            std::string out;
+            try {
+                if (create) {
+                    db.create_database(nullptr, base_path.c_str());
+                    out = "made";
+                } else {
+                    db.open_database(nullptr, base_path.c_str());
+                    out = "opened " + std::to_string(db.masters.record_count()) + " masters";
+                }
+            } catch (const TError& e) {
+                out = S(e.context) + "|" + S(e.message);
+                if (S(db.database_path()) != other || db.masters.find_mst_record("K+") != 0)
+                    out += ", and the open database lost";
+            }
+            if (!seam.of_kind("ask").empty())
+                out += ", after a question";
+            return out;
+        });
     }
 };
 
@@ -314,54 +424,6 @@ TEST_F(TwoPrograms, ThisProgramsLockIsItsOwnAndGoesWithTheDatabase)
 
 namespace {
 
-enum class User
-{
-    same,
-    other // one who does not own the files: nobody, when the tests run as root
-};
-
-// Runs body in a forked child and returns what it returned, or
-// "context|message" of the TError it threw; empty when the child could not
-// change its user. A child that waits for ever is ended after a while, and
-// says so.
-std::string in_child(User user, const std::function<std::string()>& body)
-{
-    int fds[2];
-    if (::pipe(fds) != 0)
-        return "";
-    std::fflush(nullptr);
-    pid_t child = ::fork();
-    if (child == 0) {
-        ::close(fds[0]);
-        if (user == User::other && ::geteuid() == 0 &&
-            (::setgid(65534) != 0 || ::setuid(65534) != 0))
-            ::_exit(1);
-        ::alarm(30);
-        std::string out;
-        try {
-            out = body();
-        } catch (const TError& e) {
-            out = S(e.context) + "|" + S(e.message);
-        }
-        if (::write(fds[1], out.data(), out.size()) < 0)
-            ::_exit(2);
-        ::_exit(0);
-    }
-    ::close(fds[1]);
-    std::string out;
-    char buf[512];
-    ssize_t n;
-    while ((n = ::read(fds[0], buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR))
-        if (n > 0)
-            out.append(buf, size_t(n));
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (WIFSIGNALED(status))
-        return WTERMSIG(status) == SIGALRM ? "waited for ever" : "ended by a signal";
-    return out;
-}
-
 std::string as_other_user(const std::function<std::string()>& body)
 {
     return in_child(User::other, body);
@@ -459,16 +521,6 @@ TEST_F(TwoPrograms, WhatIsNoFileAtAFilesNameIsRefusedAtOnce)
          "Is a device, not a file"},
         {"a folder", [](const char* name) { return ::mkdir(name, 0777); }, std::strerror(EISDIR)},
     };
-    // The bytes of every regular file of the folder.
-    auto files = [&] {
-        Files all;
-        for (const auto& entry : std::filesystem::directory_iterator(tmp.path("")))
-            if (entry.is_regular_file() && !entry.is_symlink()) {
-                const std::vector<unsigned char> bytes = dbtest::read_file(entry.path().string());
-                all[entry.path().string()] = std::string(bytes.begin(), bytes.end());
-            }
-        return all;
-    };
     for (const char* ext : {".jtx", ".elm", ".mst", ".pmg", ".jnl"}) {
         const std::string name = base + ext;
         const std::string aside = name + ".aside";
@@ -479,29 +531,12 @@ TEST_F(TwoPrograms, WhatIsNoFileAtAFilesNameIsRefusedAtOnce)
                 ASSERT_EQ(::rename(name.c_str(), aside.c_str()), 0);
             }
             ASSERT_EQ(odd.make(name.c_str()), 0);
-            const Files before = files();
+            const Files before = regular_files(tmp.path(""));
             for (const bool create : {false, true}) {
-                const std::string got = in_child(User::same, [&] {
-                    seam.calls.clear();
-                    seam.answers.assign(1, true); // overwrite, if asked
-                    std::string out = "done";
-                    try {
-                        if (create)
-                            db.create_database(nullptr, base.c_str());
-                        else
-                            db.open_database(nullptr, base.c_str());
-                    } catch (const TError& e) {
-                        out = S(e.context) + "|" + S(e.message);
-                    }
-                    if (!seam.of_kind("ask").empty())
-                        out += ", after a question";
-                    if (S(db.database_path()) != other || db.masters.find_mst_record("K+") != 0)
-                        out += ", and the open database lost";
-                    return out;
-                });
-                EXPECT_EQ(got, name + "|" + (create ? "File creation error." : "File opens error.") +
-                                   " (" + odd.reason + ")");
-                EXPECT_EQ(files(), before);
+                EXPECT_EQ(open_or_make(create, base),
+                          name + "|" + (create ? "File creation error." : "File opens error.") +
+                              " (" + odd.reason + ")");
+                expect_unchanged(before);
             }
             std::filesystem::remove(name);
             if (own) {
@@ -525,4 +560,233 @@ TEST_F(TwoPrograms, WhatIsNoFileAtAFilesNameIsRefusedAtOnce)
     // The database opens again as it was.
     db.open_database(nullptr, base.c_str());
     EXPECT_EQ(db.masters.record_count(), 2);
+}
+
+// ---- one database: four files in one folder under one name -------------------
+
+namespace {
+
+void link_to(const std::string& target, const std::string& name)
+{
+    ASSERT_EQ(::symlink(target.c_str(), name.c_str()), 0) << name;
+}
+
+void copy_to(const std::string& from, const std::string& name)
+{
+    dbtest::write_file(name, dbtest::read_file(from));
+}
+
+} // namespace
+
+TEST_F(TwoPrograms, FilesThatDoNotLieTogetherAreRefusedAndALinkedDatabaseOpens)
+{
+    // Each layout is made in a folder of its own; "at" is the base opened.
+    // A refused one names the file, where it really lies and the text
+    // store; nothing is asked, made or changed, and the database that was
+    // open stays open. One linked whole opens, and New Database over it
+    // asks to overwrite, as any database.
+    struct Layout
+    {
+        const char* what;
+        std::function<void(const std::string& dir)> make;
+        std::string at;        // within dir
+        std::string refused;   // the file refused, within dir; "" when it opens
+        std::string lies_at;   // where that file really lies
+        std::string store;     // the text store it is not beside
+    };
+    const std::string D = base; // the database every layout reaches
+    const std::string X = tmp.path("X");
+    const std::vector<Layout> layouts = {
+        {"the text store copied, the other three linked",
+         [&](const std::string& dir) {
+             copy_to(D + ".jtx", dir + "/U.jtx");
+             for (const char* ext : {".elm", ".mst", ".pmg"})
+                 link_to(D + ext, dir + "/U" + ext);
+         },
+         "U", "U.elm", D + ".elm", "U.jtx"},
+        {"only the text store linked, the other three copies",
+         [&](const std::string& dir) {
+             link_to(D + ".jtx", dir + "/U.jtx");
+             for (const char* ext : {".elm", ".mst", ".pmg"})
+                 copy_to(D + ext, dir + "/U" + ext);
+         },
+         "U", "U.elm", "U.elm", D + ".jtx"},
+        {"four links to two base names",
+         [&](const std::string& dir) {
+             copy_to(D + ".elm", X + ".elm");
+             link_to(X + ".elm", dir + "/U.elm");
+             for (const char* ext : {".jtx", ".mst", ".pmg"})
+                 link_to(D + ext, dir + "/U" + ext);
+         },
+         "U", "U.elm", X + ".elm", D + ".jtx"},
+        {"a link to the file of another kind",
+         [&](const std::string& dir) {
+             link_to(D + ".mst", dir + "/U.pmg");
+             for (const char* ext : {".jtx", ".elm", ".mst"})
+                 link_to(D + ext, dir + "/U" + ext);
+         },
+         "U", "U.pmg", D + ".mst", D + ".jtx"},
+        {"the journal's name linked elsewhere",
+         [&](const std::string& dir) {
+             for (const char* ext : JOURNAL_EXTENSIONS)
+                 copy_to(D + ext, dir + "/U" + ext);
+             link_to(X + ".jnl", dir + "/U.jnl");
+         },
+         "U", "U.jnl", X + ".jnl", "U.jtx"},
+        {"absolute links",
+         [&](const std::string& dir) {
+             for (const char* ext : JOURNAL_EXTENSIONS)
+                 link_to(D + ext, dir + "/U" + ext);
+         },
+         "U", "", "", ""},
+        {"relative links",
+         [&](const std::string& dir) {
+             for (const char* ext : JOURNAL_EXTENSIONS)
+                 link_to(std::string("../db") + ext, dir + "/U" + ext);
+         },
+         "U", "", "", ""},
+        {"chains of links",
+         [&](const std::string& dir) {
+             for (const char* ext : JOURNAL_EXTENSIONS) {
+                 link_to(D + ext, dir + "/V" + ext);
+                 link_to(std::string("V") + ext, dir + "/U" + ext);
+             }
+         },
+         "U", "", "", ""},
+        {"a linked folder",
+         [&](const std::string& dir) { link_to(tmp.path(""), dir + "/L"); },
+         "L/db", "", "", ""},
+        {"a folder link holding file links",
+         [&](const std::string& dir) {
+             ASSERT_EQ(::mkdir((dir + "/F").c_str(), 0777), 0);
+             for (const char* ext : JOURNAL_EXTENSIONS)
+                 link_to(D + ext, dir + "/F/U" + ext);
+             link_to(dir + "/F", dir + "/G");
+         },
+         "G/U", "", "", ""},
+    };
+    int serial = 0;
+    for (const Layout& layout : layouts) {
+        SCOPED_TRACE(layout.what);
+        const std::string dir = tmp.path("layout" + std::to_string(++serial));
+        ASSERT_EQ(::mkdir(dir.c_str(), 0777), 0);
+        layout.make(dir);
+        const std::string at = dir + "/" + layout.at;
+        const Files before = regular_files(tmp.path(""));
+        if (layout.refused.empty()) {
+            EXPECT_EQ(open_or_make(false, at), "opened 2 masters");
+            // Asked, and declined: nothing is made.
+            seam.answers.clear();
+            seam.calls.clear();
+            EXPECT_FALSE(db.create_database(nullptr, at.c_str()));
+            EXPECT_EQ(seam.of_kind("ask").size(), 1u);
+            expect_other_still_open();
+            expect_unchanged(before);
+            continue;
+        }
+        // Names within dir are made whole.
+        auto whole = [&](const std::string& name) {
+            return name.empty() || name[0] == '/' ? name : dir + "/" + name;
+        };
+        const std::string refused = whole(layout.refused);
+        for (const bool create : {false, true}) {
+            const char* message = create ? "File creation error." : "File opens error.";
+            EXPECT_EQ(open_or_make(create, at),
+                      refused + "|" +
+                          S(apart_from_store_text(message, whole(layout.lies_at),
+                                                  whole(layout.store))));
+            expect_unchanged(before);
+            EXPECT_FALSE(std::filesystem::exists(X + ".jnl"));
+        }
+    }
+}
+
+TEST_F(TwoPrograms, AFileWithASecondNameIsRefusedByEitherName)
+{
+    // The four files hard-linked under another name, then one file only (a
+    // copy that a backup tool made by a hard link): every open and every
+    // New Database by either name is refused, with the file and how many
+    // names it has, before a question, changing nothing.
+    const std::string H = tmp.path("H");
+    ASSERT_EQ(::mkdir(H.c_str(), 0777), 0);
+    for (const char* ext : JOURNAL_EXTENSIONS)
+        ASSERT_EQ(::link((base + ext).c_str(), (H + "/T" + ext).c_str()), 0);
+    struct Case
+    {
+        std::string at;
+        std::string refused;
+    };
+    auto expect_refused = [&](const std::vector<Case>& cases, unsigned long names) {
+        const Files before = regular_files(tmp.path(""));
+        for (const Case& c : cases)
+            for (const bool create : {false, true}) {
+                SCOPED_TRACE(c.at + (create ? ", made anew" : ", opened"));
+                EXPECT_EQ(open_or_make(create, c.at),
+                          c.refused + "|" +
+                              S(more_names_text(create ? "File creation error." : "File opens error.",
+                                                names)));
+                expect_unchanged(before);
+            }
+    };
+    expect_refused({{base, base + ".jtx"}, {H + "/T", H + "/T.jtx"}}, 2);
+    for (const char* ext : JOURNAL_EXTENSIONS)
+        ASSERT_EQ(::unlink((H + "/T" + ext).c_str()), 0);
+    ASSERT_EQ(::link((base + ".pmg").c_str(), (H + "/other.pmg").c_str()), 0);
+    ASSERT_EQ(::link((base + ".pmg").c_str(), (H + "/third.pmg").c_str()), 0);
+    expect_refused({{base, base + ".pmg"}}, 3);
+    // With the other names gone it opens as before.
+    ASSERT_EQ(::unlink((H + "/other.pmg").c_str()), 0);
+    ASSERT_EQ(::unlink((H + "/third.pmg").c_str()), 0);
+    EXPECT_EQ(open_or_make(false, base), "opened 2 masters");
+}
+
+TEST_F(TwoPrograms, ANameThatLeadsNowhereIsRefusedBeforeAnythingIsMade)
+{
+    const std::string loop = std::string(" (") + std::strerror(ELOOP) + ")";
+    const std::string missing = std::string(" (") + std::strerror(ENOENT) + ")";
+    // New Database at a fresh name: nothing is made, not even the files
+    // before the one that leads nowhere.
+    const std::string T = tmp.path("T");
+    struct Case
+    {
+        const char* what;
+        const char* ext;
+        std::string target;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"a looping link", ".mst", T + ".mst", loop},
+        {"a link into a missing folder", ".elm", tmp.path("missing/T.elm"), missing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        link_to(c.target, T + c.ext);
+        const Files before = regular_files(tmp.path(""));
+        EXPECT_EQ(open_or_make(true, T), T + c.ext + "|File creation error." + c.reason);
+        expect_unchanged(before);
+        for (const char* ext : {".jtx", ".elm", ".mst", ".pmg", ".jnl"}) {
+            if (std::string(ext) != c.ext) {
+                EXPECT_FALSE(std::filesystem::exists(T + ext)) << ext;
+            }
+        }
+        ASSERT_EQ(::unlink((T + c.ext).c_str()), 0);
+    }
+    // Over an existing database: none of its files is emptied.
+    const std::string aside = base + ".pmg.aside";
+    ASSERT_EQ(::rename((base + ".pmg").c_str(), aside.c_str()), 0);
+    link_to(base + ".pmg", base + ".pmg");
+    const Files before = regular_files(tmp.path(""));
+    EXPECT_EQ(open_or_make(true, base), base + ".pmg|File creation error." + loop);
+    expect_unchanged(before);
+    ASSERT_EQ(::unlink((base + ".pmg").c_str()), 0);
+    ASSERT_EQ(::rename(aside.c_str(), (base + ".pmg").c_str()), 0);
+    // A looping link at the journal's name is what it is, not a change that
+    // could not be taken back.
+    link_to(base + ".jnl", base + ".jnl");
+    const Files kept = regular_files(tmp.path(""));
+    EXPECT_EQ(open_or_make(false, base), base + ".jnl|File opens error." + loop);
+    EXPECT_EQ(open_or_make(true, base), base + ".jnl|File creation error." + loop);
+    expect_unchanged(kept);
+    ASSERT_EQ(::unlink((base + ".jnl").c_str()), 0);
+    EXPECT_EQ(open_or_make(false, base), "opened 2 masters");
 }

@@ -2,6 +2,7 @@
 // come from a scripted seam, the manager itself is the real window.
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
@@ -15,6 +16,8 @@
 #include <QTextBrowser>
 #include <QTimer>
 #include <QtTest>
+
+#include <unistd.h>
 
 #include <cstring>
 #include <deque>
@@ -218,6 +221,7 @@ private Q_SLOTS:
     void open_database_by_any_file();
     void base_path_of_chosen_file();
     void failed_open_keeps_the_open_database();
+    void files_that_are_not_one_database_are_refused_in_a_whole_box();
     void read_backup_needs_open_database();
     void read_and_write_backup_round_trip();
     void read_backup_reports_skipped_records();
@@ -591,6 +595,64 @@ void TestDBaseDialog::failed_open_keeps_the_open_database()
     QCOMPARE(manager()->windowTitle(), QStringLiteral("VELDRIX Database Manager: good"));
     QCOMPARE(label("Label_217")->text(), path("good"));
     QCOMPARE(panel_name(), QStringLiteral("good"));
+}
+
+void TestDBaseDialog::files_that_are_not_one_database_are_refused_in_a_whole_box()
+{
+    // A text store copied into a folder of its own, the other three files
+    // linked from there; then a file with a second name. The open says
+    // which file and why, in a box that shows every word of it, and the
+    // database that was open stays open.
+    new_database("real");
+    new_database("good");
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("project")));
+    QVERIFY(QFile::copy(path("real.jtx"), path("project/U.jtx")));
+    for (const char* ext : {".elm", ".mst", ".pmg"})
+        QVERIFY(QFile::link(path("real") + ext, path("project/U") + ext));
+    const std::string real = QFileInfo(path("real.elm")).canonicalFilePath().toStdString();
+    const std::string store = QFileInfo(path("project")).canonicalFilePath().toStdString() + "/U.jtx";
+    QVERIFY(::link(spath("real.pmg").c_str(), spath("hard.pmg").c_str()) == 0);
+    struct Case
+    {
+        const char* open;
+        std::string caption;
+        std::string text;
+        const char* png;
+    };
+    const Case cases[] = {
+        {"project/U.elm", spath("project/U.elm"),
+         std::string(apart_from_store_text("File opens error.", real, store).CStr()),
+         "refused_files_apart.png"},
+        {"real.jtx", spath("real.pmg"), std::string(more_names_text("File opens error.", 2).CStr()),
+         "refused_second_name.png"},
+    };
+    for (const Case& c : cases) {
+        seam->clear();
+        seam->files.push_back(spath(c.open));
+        run("&File", "&Open Database");
+        const auto boxes = seam->of_kind("message");
+        QCOMPARE(boxes.size(), size_t(1));
+        QCOMPARE(boxes[0].caption, c.caption);
+        QCOMPARE(boxes[0].text, c.text);
+        QCOMPARE(base().database_name(), "good");
+        QCOMPARE(label("Label_217")->text(), path("good"));
+
+        bool fits = false;
+        when_modal([&](QWidget* w) {
+            QMessageBox* box = qobject_cast<QMessageBox*>(w);
+            QVERIFY(box);
+            QVERIFY(QTest::qWaitForWindowExposed(box));
+            QLabel* text = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            QVERIFY(text);
+            fits = label_text_fits(text) && box->rect().contains(text->geometry());
+            QVERIFY(box->grab().toImage().save(QStringLiteral(VELDRIX_TEST_OUTPUT_DIR "/")
+                                               + QLatin1String(c.png)));
+            box->button(QMessageBox::Ok)->click();
+        });
+        show_message_box(manager(), gstring(c.caption.c_str()), gstring(c.text.c_str()), 0);
+        QVERIFY2(fits, c.png);
+    }
+    QVERIFY(QFile::remove(path("hard.pmg")));
 }
 
 void TestDBaseDialog::read_backup_needs_open_database()
