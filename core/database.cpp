@@ -38,15 +38,24 @@ gstring refusal(const char* message, const std::string& why)
     return text;
 }
 
+// The end of a refusal for files that do not lie together: the rule, and
+// the way out.
+const char* const ONE_FOLDER_ONE_NAME = "the files of a data base must lie in one folder "
+                                        "under one name; link or copy all four of them together";
+
 } // namespace
 
 gstring apart_from_store_text(const char* message, const std::string& real,
                               const std::string& store)
 {
     return refusal(message, "It lies at " + real + ", not beside the text store " + store +
-                                " under the same name: the files of a data base must lie in "
-                                "one folder under one name; link or copy all four of them "
-                                "together");
+                                " under the same name: " + ONE_FOLDER_ONE_NAME);
+}
+
+gstring no_store_name_text(const char* message, const std::string& real)
+{
+    return refusal(message, "It lies at " + real + ", which is not named as a text store (" +
+                                JOURNAL_EXTENSIONS[0] + "): " + ONE_FOLDER_ONE_NAME);
 }
 
 gstring more_names_text(const char* message, unsigned long names)
@@ -104,9 +113,14 @@ void check_names(const char* base_path, bool create)
     if (int kind = dbio::not_a_file(journal.c_str()))
         throw_error(journal.c_str(), dbio::with_reason(message, kind).CStr());
 
-    // Every file, and the journal, where the text store's name puts it.
+    // Every file, and the journal, where the text store's name puts it. A
+    // text store that is really some other file (another database's element
+    // file, say) would be locked, and emptied, in that file's name.
     const std::string& store = real[0];
-    const std::string stem = journal.substr(0, journal.size() - 4); // less ".jnl"
+    const std::string ext = JOURNAL_EXTENSIONS[0];
+    if (store.size() <= ext.size() || store.compare(store.size() - ext.size(), ext.size(), ext) != 0)
+        throw_error(given[0].c_str(), no_store_name_text(message, store).CStr());
+    const std::string stem = store.substr(0, store.size() - ext.size());
     for (int slot = 1; slot < JOURNAL_FILES; ++slot)
         if (real[slot] != stem + JOURNAL_EXTENSIONS[slot])
             throw_error(given[slot].c_str(), apart_from_store_text(message, real[slot], store).CStr());

@@ -123,9 +123,11 @@ private:
 
 // Why Open Database (message "File opens error.") or New Database ("File
 // creation error.") refuses a file: it lies at real, not beside the text
-// store store under the same name; or it has names names (hard links).
+// store store under the same name; the text store lies at real, under a
+// name that is no text store's; or it has names names (hard links).
 gstring apart_from_store_text(const char* message, const std::string& real,
                               const std::string& store);
+gstring no_store_name_text(const char* message, const std::string& real);
 gstring more_names_text(const char* message, unsigned long names);
 
 // Added to the error of an open that took back an unfinished change and

@@ -592,7 +592,8 @@ TEST_F(TwoPrograms, FilesThatDoNotLieTogetherAreRefusedAndALinkedDatabaseOpens)
         std::string at;        // within dir
         std::string refused;   // the file refused, within dir; "" when it opens
         std::string lies_at;   // where that file really lies
-        std::string store;     // the text store it is not beside
+        std::string store;     // the text store it is not beside; "" when
+                               // the refused file is the text store
     };
     const std::string D = base; // the database every layout reaches
     const std::string X = tmp.path("X");
@@ -626,6 +627,15 @@ TEST_F(TwoPrograms, FilesThatDoNotLieTogetherAreRefusedAndALinkedDatabaseOpens)
                  link_to(D + ext, dir + "/U" + ext);
          },
          "U", "U.pmg", D + ".mst", D + ".jtx"},
+        {"the text store a link to another database's element file",
+         [&](const std::string& dir) {
+             link_to(D + ".elm", dir + "/U.jtx");
+             for (const char* ext : {".elm", ".mst", ".pmg"}) {
+                 copy_to(D + ext, D + ".elm" + ext);
+                 link_to(D + ".elm" + ext, dir + "/U" + ext);
+             }
+         },
+         "U", "U.jtx", D + ".elm", ""},
         {"the journal's name linked elsewhere",
          [&](const std::string& dir) {
              for (const char* ext : JOURNAL_EXTENSIONS)
@@ -691,10 +701,11 @@ TEST_F(TwoPrograms, FilesThatDoNotLieTogetherAreRefusedAndALinkedDatabaseOpens)
         const std::string refused = whole(layout.refused);
         for (const bool create : {false, true}) {
             const char* message = create ? "File creation error." : "File opens error.";
-            EXPECT_EQ(open_or_make(create, at),
-                      refused + "|" +
-                          S(apart_from_store_text(message, whole(layout.lies_at),
-                                                  whole(layout.store))));
+            const gstring why =
+                layout.store.empty()
+                    ? no_store_name_text(message, whole(layout.lies_at))
+                    : apart_from_store_text(message, whole(layout.lies_at), whole(layout.store));
+            EXPECT_EQ(open_or_make(create, at), refused + "|" + S(why));
             expect_unchanged(before);
             EXPECT_FALSE(std::filesystem::exists(X + ".jnl"));
         }
