@@ -117,10 +117,9 @@ void check_names(const char* base_path, bool create)
     // text store that is really some other file (another database's element
     // file, say) would be locked, and emptied, in that file's name.
     const std::string& store = real[0];
-    const std::string ext = JOURNAL_EXTENSIONS[0];
-    if (store.size() <= ext.size() || store.compare(store.size() - ext.size(), ext.size(), ext) != 0)
+    const std::string stem = journal.substr(0, journal.size() - 4); // less ".jnl"
+    if (store != stem + JOURNAL_EXTENSIONS[0])
         throw_error(given[0].c_str(), no_store_name_text(message, store).CStr());
-    const std::string stem = store.substr(0, store.size() - ext.size());
     for (int slot = 1; slot < JOURNAL_FILES; ++slot)
         if (real[slot] != stem + JOURNAL_EXTENSIONS[slot])
             throw_error(given[slot].c_str(), apart_from_store_text(message, real[slot], store).CStr());
