@@ -58,14 +58,6 @@ gstring no_store_name_text(const char* message, const std::string& real)
                                 JOURNAL_EXTENSIONS[0] + "): " + ONE_FOLDER_ONE_NAME);
 }
 
-gstring more_names_text(const char* message, unsigned long names)
-{
-    return refusal(message, "It has " + std::to_string(names) +
-                                " names, by hard links: each file of a data base must have "
-                                "one name only; remove the other name, or put a copy of the "
-                                "files there instead");
-}
-
 namespace {
 
 // Looks at the names of the database of base_path before the lock, any
@@ -195,9 +187,7 @@ bool TDataBase::create_database(QWidget*, const char* base_path)
     if (file_exists(jtx.CStr()) || file_exists(pmg.CStr()) || file_exists(elm.CStr()) ||
         file_exists(mst.CStr())) {
         // Files another program has open are not offered for overwriting.
-        database_lock probe;
-        if (file_exists(jtx.CStr()))
-            probe = database_lock::take(base_path, false);
+        const database_lock probe = database_lock::take(base_path, false);
         if (!ask_yes_no_default_no(mst, "Files with this name already exist.\nDo you want to overwrite them?"))
             return false;
     }
@@ -239,41 +229,53 @@ void TDataBase::report_open(bool recovered)
     message_box(path, text, 0);
 }
 
-void TDataBase::create_files(const char* base_path)
+void TDataBase::create_files(const char* base_path, const database_lock& by)
 {
     // A journal left beside the old files would take the new ones "back".
-    journal.bind(base_path);
+    journal.bind(base_path, by.files());
     if (int error = journal.discard())
         throw_error(journal.file().c_str(),
                     dbio::with_reason("File creation error.", error).CStr());
-    texts.create_file(with_extension(base_path, ".jtx").CStr());
-    elements.create_file(with_extension(base_path, ".elm").CStr());
-    masters.create_file(with_extension(base_path, ".mst").CStr());
-    products.create_file(with_extension(base_path, ".pmg").CStr());
+    // Each name must still lead to the file locked: only that one is emptied.
+    for (int slot = 0; slot < JOURNAL_FILES; ++slot)
+        file(slot)->create_file(with_extension(base_path, JOURNAL_EXTENSIONS[slot]).CStr(),
+                                &by.files()[slot]);
 }
 
-void TDataBase::open_files(const char* base_path)
+void TDataBase::load_files(const char* base_path, const dbio::file_id* ids)
+{
+    auto load = [&](int slot) {
+        if (ids)
+            file(slot)->open_file(with_extension(base_path, JOURNAL_EXTENSIONS[slot]).CStr(),
+                                  &ids[slot]);
+        else
+            file(slot)->reload();
+    };
+    // The record files fetch texts while they load their indexes: the text
+    // store is opened first and read in one piece meanwhile.
+    load(0);
+    texts.begin_bulk_read();
+    try {
+        for (int slot = 1; slot < JOURNAL_FILES; ++slot)
+            load(slot);
+    } catch (...) {
+        texts.end_bulk_read();
+        throw;
+    }
+    texts.end_bulk_read();
+    // Nothing is written before all four files have opened: an open that
+    // fails on one leaves every file as it was.
+    finish_opening();
+}
+
+void TDataBase::open_files(const char* base_path, const database_lock& by)
 {
     // A unit of change that a stopped program left is taken back first.
-    journal.bind(base_path);
+    journal.bind(base_path, by.files());
     recovered_at_open = journal.recover();
     try {
-        // The record files fetch texts while they load their indexes: the
-        // text store is opened first and read in one piece meanwhile.
-        texts.open_file(with_extension(base_path, ".jtx").CStr());
-        texts.begin_bulk_read();
-        try {
-            elements.open_file(with_extension(base_path, ".elm").CStr());
-            masters.open_file(with_extension(base_path, ".mst").CStr());
-            products.open_file(with_extension(base_path, ".pmg").CStr());
-        } catch (...) {
-            texts.end_bulk_read();
-            throw;
-        }
-        texts.end_bulk_read();
-        // Nothing is written before all four files have opened: an open
-        // that fails on one leaves every file as it was.
-        finish_opening();
+        // Only the files locked are opened: one put at a name since is not.
+        load_files(base_path, by.files());
     } catch (TError& e) {
         // The take-back is done and its journal gone, failure or not: the
         // user is not left to think the files are as the stop left them.
@@ -325,7 +327,7 @@ void TDataBase::end_file_batches()
 void TDataBase::open_again(const gstring& base, const int kept[3])
 {
     try {
-        open_files(base.CStr());
+        open_files(base.CStr(), lock);
     } catch (...) {
         close_files();
         lock.release();
@@ -339,8 +341,8 @@ void TDataBase::open_again(const gstring& base, const int kept[3])
     products.current = kept[2];
 }
 
-void TDataBase::switch_to(const char* base_path, void (TDataBase::*make)(const char*),
-                          bool create)
+void TDataBase::switch_to(const char* base_path,
+                          void (TDataBase::*make)(const char*, const database_lock&), bool create)
 {
     // Refused before anything closes: the database that is open stays open.
     const database_lock next = database_lock::take(base_path, create);
@@ -349,7 +351,7 @@ void TDataBase::switch_to(const char* base_path, void (TDataBase::*make)(const c
     const int kept[3] = {elements.current, masters.current, products.current};
     close_files();
     try {
-        (this->*make)(base_path);
+        (this->*make)(base_path, next);
     } catch (...) {
         // No half-made or half-open database stays behind a failure: the
         // one that was open is opened again as it was, and the failure
@@ -536,10 +538,19 @@ void TDataBase::take_back()
         lock.release();
         throw;
     }
-    // Memory follows the disk again: the indexes are read anew, and the
-    // edit records keep what they held.
-    close_files();
-    open_again(base, currents);
+    // Memory follows the disk again: the indexes are read anew, through
+    // the files as they are open (their names may lead elsewhere by now),
+    // and the edit records keep what they held.
+    try {
+        load_files(base.CStr(), nullptr);
+    } catch (...) {
+        close_files();
+        lock.release();
+        throw;
+    }
+    elements.current = currents[0];
+    masters.current = currents[1];
+    products.current = currents[2];
 }
 
 TBatchWrite::~TBatchWrite()

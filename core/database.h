@@ -97,8 +97,8 @@ private:
     // with, begun and ended together.
     void begin_file_batches(bool keep_progress);
     void end_file_batches();
-    // Opens the database of base again with the edit records' current
-    // indexes kept; a failure leaves no database open.
+    // Opens the database of base again, under its lock, with the edit
+    // records' current indexes kept; a failure leaves no database open.
     void open_again(const gstring& base, const int kept[3]);
     // Saves every file's batch, then ends the unit of change.
     void save_unit();
@@ -111,24 +111,28 @@ private:
     void report_open(bool recovered);
     // Closes all four files, forgets the path: the state after a close.
     void close_files();
-    // The four files of base_path made anew, or opened.
-    void create_files(const char* base_path);
-    void open_files(const char* base_path);
+    // The four files of base_path made anew, or opened: the files that by
+    // locked, and no others.
+    void create_files(const char* base_path, const database_lock& by);
+    void open_files(const char* base_path, const database_lock& by);
+    // Loads the four files: opened by name as the files ids (text store
+    // first), or, with ids null, read again through the files open.
+    void load_files(const char* base_path, const dbio::file_id* ids);
     // Closes the database and makes (create_files or open_files) the one
     // of base_path the open one, under its lock, taken first. When that
     // fails, the database that was open is open again, with the records
     // its editors had loaded, and the error passes on.
-    void switch_to(const char* base_path, void (TDataBase::*make)(const char*), bool create);
+    void switch_to(const char* base_path,
+                   void (TDataBase::*make)(const char*, const database_lock&), bool create);
 };
 
 // Why Open Database (message "File opens error.") or New Database ("File
 // creation error.") refuses a file: it lies at real, not beside the text
-// store store under the same name; the text store lies at real, under a
-// name that is no text store's; or it has names names (hard links).
+// store store under the same name; or the text store lies at real, under a
+// name that is no text store's. (A file with more names: more_names_text.)
 gstring apart_from_store_text(const char* message, const std::string& real,
                               const std::string& store);
 gstring no_store_name_text(const char* message, const std::string& real);
-gstring more_names_text(const char* message, unsigned long names);
 
 // Added to the error of an open that took back an unfinished change and
 // then failed.

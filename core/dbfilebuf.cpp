@@ -19,24 +19,33 @@ db_filebuf::~db_filebuf()
     abandon();
 }
 
-int db_filebuf::open(const char* path, bool create)
+int db_filebuf::open(const char* path, bool create, const dbio::file_id* expected)
 {
     if (fd >= 0)
         abandon();
     file_path = path;
+    id = dbio::file_id();
+    int error = dbio::open_file(path, create, fd, expected);
+    if (error == 0)
+        error = reset();
+    if (error != 0)
+        abandon();
+    return error;
+}
+
+int db_filebuf::reset()
+{
     clear_error();
     go_idle(0);
     os_size = 0;
-    int error = dbio::open_file(path, create, fd);
-    if (error != 0)
-        return error;
     struct stat st;
-    if (::fstat(fd, &st) != 0) {
-        error = errno;
-        abandon();
-        return error;
-    }
+    if (fd < 0)
+        return EBADF;
+    if (::fstat(fd, &st) != 0)
+        return errno;
     os_size = long(st.st_size);
+    id.device = (unsigned long long)st.st_dev;
+    id.inode = (unsigned long long)st.st_ino;
     return 0;
 }
 

@@ -16,6 +16,8 @@
 #include <streambuf>
 #include <string>
 
+#include "dbio.h"
+
 // Sees every change of a file before it is made.
 class write_guard
 {
@@ -25,9 +27,10 @@ public:
     // the file cut to length; otherwise an errno, and nothing is changed.
     virtual int before_write(int slot, long offset, size_t n) = 0;
     virtual int before_truncate(int slot, long length) = 0;
-    // The file whose failure made the guard refuse a change (the journal),
-    // for the error that reports it.
+    // The error of a change the guard refused with error: the file it
+    // names (the journal, or a file of the database) and its message.
     virtual std::string refusing_file() const = 0;
+    virtual std::string refusal_text(int error) const = 0;
 };
 
 class db_filebuf : public std::streambuf
@@ -40,9 +43,16 @@ public:
     db_filebuf& operator=(const db_filebuf&) = delete;
 
     // Opens path for reading and writing (create: made anew, empty); 0 or
-    // the errno. An open buffer is closed first.
-    int open(const char* path, bool create);
+    // the errno. An open buffer is closed first. expected: see
+    // dbio::open_file.
+    int open(const char* path, bool create, const dbio::file_id* expected = nullptr);
     bool is_open() const { return fd >= 0; }
+    // The file open, whatever has become of its name since.
+    const dbio::file_id& identity() const { return id; }
+    // Drops what waits, unwritten, and a kept failure, and takes the
+    // file's length from the system again: the file goes on from what it
+    // holds, through the same descriptor.
+    int reset();
     // Closes the file and drops what waits, unwritten.
     void abandon();
     // Drops what waits, unwritten, and the bytes read.
@@ -59,11 +69,10 @@ public:
 
     // The errno of the first write that failed since clear_error, 0 none.
     int write_error() const { return failed_write; }
-    // When that write was refused by the guard, not failed by the file: the
-    // guard's file, else empty.
-    std::string write_refused_by() const
+    // Whether that write was refused by the guard, not failed by the file.
+    const write_guard* write_refused_by() const
     {
-        return failed_write != 0 && refused && guard ? guard->refusing_file() : std::string();
+        return failed_write != 0 && refused ? guard : nullptr;
     }
     void clear_error()
     {
@@ -96,6 +105,7 @@ private:
     size_t capacity;
     int fd = -1;
     std::string file_path;
+    dbio::file_id id;
     long os_size = 0;   // the file's length as the system has it
     long start = 0;     // the offset of buffer[0], or the position when idle
     mode state = mode::idle;

@@ -137,7 +137,37 @@ bool is_not_a_file(int error)
     return error == EISDIR || error == IS_PIPE || error == IS_DEVICE || error == IS_SOCKET;
 }
 
-int open_file(const char* path, bool create, int& fd)
+namespace {
+
+file_id id_of(const struct stat& st)
+{
+    file_id id;
+    id.device = (unsigned long long)st.st_dev;
+    id.inode = (unsigned long long)st.st_ino;
+    return id;
+}
+
+} // namespace
+
+int identify(const char* path, file_id& id)
+{
+    struct stat st;
+    if (::stat(path, &st) != 0)
+        return errno;
+    id = id_of(st);
+    return 0;
+}
+
+int identify(int fd, file_id& id)
+{
+    struct stat st;
+    if (::fstat(fd, &st) != 0)
+        return errno;
+    id = id_of(st);
+    return 0;
+}
+
+int open_file(const char* path, bool create, int& fd, const file_id* expected)
 {
     fd = -1;
     if (create) {
@@ -147,7 +177,40 @@ int open_file(const char* path, bool create, int& fd)
         if (int failure = ask_hook(change::create, path))
             return failure;
     }
-    return open_regular(path, O_RDWR | (create ? O_CREAT | O_TRUNC : 0), fd);
+    // Not emptied by the open: only once it is known to be the file meant.
+    int error = open_regular(path, O_RDWR | (create ? O_CREAT : 0), fd);
+    file_id id;
+    if (error == 0 && expected && (error = identify(fd, id)) == 0 && id != *expected)
+        error = IS_REPLACED;
+    if (error == 0 && create)
+        while (::ftruncate(fd, 0) != 0)
+            if (errno != EINTR) {
+                error = errno;
+                break;
+            }
+    if (error != 0 && fd >= 0) {
+        ::close(fd);
+        fd = -1;
+    }
+    return error;
+}
+
+int create_new(const char* path, int& fd)
+{
+    fd = -1;
+    if (int failure = ask_hook(change::create, path))
+        return failure;
+    // O_EXCL: nothing at the name is opened, a link included, so nothing
+    // there can be woken or written over.
+    do
+        fd = ::open(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+    while (fd < 0 && errno == EINTR);
+    return fd < 0 ? errno : 0;
+}
+
+int open_unfollowed(const char* path, int& fd)
+{
+    return open_regular(path, O_RDWR | O_NOFOLLOW, fd);
 }
 
 int open_for_lock(const char* path, bool create, int& fd)
@@ -167,6 +230,16 @@ int remove_file(const char* path)
     if (::unlink(path) != 0 && errno != ENOENT)
         return errno;
     return 0;
+}
+
+int remove_own(const char* path, const file_id& id)
+{
+    struct stat st;
+    if (::lstat(path, &st) != 0)
+        return errno == ENOENT ? 0 : errno;
+    if (id_of(st) != id)
+        return 0;
+    return remove_file(path);
 }
 
 long read_at(int fd, void* data, size_t n, long offset, int& error)
@@ -245,6 +318,9 @@ gstring reason(int error)
         return gstring("Is a device, not a file");
     case IS_SOCKET:
         return gstring("Is a socket, not a file");
+    case IS_REPLACED:
+        return gstring("It was moved or replaced while the data base was being opened: open it "
+                       "again");
     default:
         return gstring(std::strerror(error));
     }

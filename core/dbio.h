@@ -34,7 +34,7 @@ change_hook set_change_hook(change_hook hook, void* context);
 int write_at(int fd, const char* path, const void* data, size_t n, long offset);
 int truncate_to(int fd, const char* path, long length);
 // What a name holds when it is no regular file: not errno values, told
-// apart by reason(). A folder is EISDIR.
+// apart by reason() (as is IS_REPLACED below). A folder is EISDIR.
 const int IS_PIPE = -2;
 const int IS_DEVICE = -3;
 const int IS_SOCKET = -4;
@@ -45,16 +45,48 @@ int not_a_file(const char* path);
 // Whether an error is one of not_a_file's.
 bool is_not_a_file(int error);
 
-// Opens path for reading and writing; create makes it anew. fd is -1 on
-// failure. A name that holds no regular file is refused (see not_a_file)
-// without waiting on what it holds.
-int open_file(const char* path, bool create, int& fd);
+// A file's identity: the device and inode it lies on, whatever its names.
+struct file_id
+{
+    unsigned long long device = 0;
+    unsigned long long inode = 0;
+    bool known() const { return device != 0 || inode != 0; }
+    bool operator==(const file_id& other) const
+    {
+        return device == other.device && inode == other.inode;
+    }
+    bool operator!=(const file_id& other) const { return !(*this == other); }
+};
+// The identity of the file path leads to (links followed), or of fd; 0 or
+// the errno.
+int identify(const char* path, file_id& id);
+int identify(int fd, file_id& id);
+// What open_file gives when the file at a name is not the one expected:
+// something was put there meanwhile.
+const int IS_REPLACED = -5;
+
+// Opens path for reading and writing; create makes it anew (emptied when
+// it exists). fd is -1 on failure. A name that holds no regular file is
+// refused (see not_a_file) without waiting on what it holds. expected: the
+// file must be that one (IS_REPLACED otherwise), and is emptied only then.
+int open_file(const char* path, bool create, int& fd, const file_id* expected = nullptr);
+// Makes path a new file for reading and writing, where nothing at all lies
+// yet: a link at the name is not followed, and anything there (a file, a
+// link, a pipe) is EEXIST. fd is -1 on failure.
+int create_new(const char* path, int& fd);
+// Opens the existing file at path for reading and writing without
+// following a link at the name (ELOOP then). fd is -1 on failure.
+int open_unfollowed(const char* path, int& fd);
 // Opens path to be locked, for reading only; create makes it, empty, when
 // it is missing (and never empties it). fd is -1 on failure. Refuses what
 // is no regular file as open_file does.
 int open_for_lock(const char* path, bool create, int& fd);
 // Removing a file that is not there is no failure.
 int remove_file(const char* path);
+// Removes the name path only while it holds the file id itself (a link at
+// the name is not followed): what was put there since is left alone, as
+// is a missing name. 0, or the errno.
+int remove_own(const char* path, const file_id& id);
 
 // Reads n bytes at offset: the count read (short at the end of the file),
 // or -1 with the errno in error.

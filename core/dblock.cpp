@@ -1,25 +1,25 @@
 #include "dblock.h"
 
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <vector>
 
-#include "dbio.h"
+#include "journal.h"
 #include "terror.h"
 
 const char* const DATABASE_IN_USE_TEXT =
     "This data base is open in another program: close it there first.";
+
+static_assert(database_lock::FILES == JOURNAL_FILES, "one lock for each file of a database");
 
 namespace {
 
 // One locked file of this program, with the number of its holders.
 struct held_file
 {
-    unsigned long long device = 0;
-    unsigned long long inode = 0;
+    dbio::file_id id;
     int fd = -1;
     int holders = 0; // 0: a free slot
     // The process that took it: a forked child is another program, which
@@ -45,6 +45,26 @@ int store_slot(const held_file& file)
     return int(files.size() - 1);
 }
 
+// The entry of this program that holds file id, or -1.
+int held_entry(const dbio::file_id& id)
+{
+    const std::vector<held_file>& files = table();
+    for (size_t k = 0; k < files.size(); ++k)
+        if (files[k].holders > 0 && files[k].owner == ::getpid() && files[k].id == id)
+            return int(k);
+    return -1;
+}
+
+void drop_entry(int entry)
+{
+    held_file& file = table()[size_t(entry)];
+    if (--file.holders > 0)
+        return;
+    // Closing the last descriptor of the lock drops it.
+    ::close(file.fd);
+    file = held_file();
+}
+
 int lock_file(int fd)
 {
     while (::flock(fd, LOCK_EX | LOCK_NB) != 0)
@@ -55,73 +75,89 @@ int lock_file(int fd)
 
 } // namespace
 
-database_lock::database_lock(const database_lock& other) : entry(other.entry)
+database_lock::database_lock()
 {
-    if (entry >= 0)
-        ++table()[size_t(entry)].holders;
+    for (int& entry : entries)
+        entry = -1;
+}
+
+database_lock::database_lock(const database_lock& other) : database_lock()
+{
+    *this = other;
 }
 
 database_lock& database_lock::operator=(const database_lock& other)
 {
-    if (other.entry >= 0)
-        ++table()[size_t(other.entry)].holders;
+    for (int entry : other.entries)
+        if (entry >= 0)
+            ++table()[size_t(entry)].holders;
     release();
-    entry = other.entry;
+    for (int slot = 0; slot < FILES; ++slot) {
+        entries[slot] = other.entries[slot];
+        ids[slot] = other.ids[slot];
+    }
     return *this;
+}
+
+bool database_lock::held() const
+{
+    for (int entry : entries)
+        if (entry >= 0)
+            return true;
+    return false;
 }
 
 void database_lock::release()
 {
-    if (entry < 0)
-        return;
-    held_file& file = table()[size_t(entry)];
-    entry = -1;
-    if (--file.holders > 0)
-        return;
-    // Closing the last descriptor of the lock drops it.
-    ::close(file.fd);
-    file = held_file();
+    for (int slot = 0; slot < FILES; ++slot) {
+        if (entries[slot] >= 0)
+            drop_entry(entries[slot]);
+        entries[slot] = -1;
+        ids[slot] = dbio::file_id();
+    }
 }
 
 database_lock database_lock::take(const char* base_path, bool create)
 {
-    gstring store(base_path);
-    store += ".jtx";
-    int fd = -1;
-    if (int error = dbio::open_for_lock(store.CStr(), create, fd))
-        throw_error(store.CStr(),
-                    dbio::with_reason(create ? "File creation error." : "File opens error.", error)
-                        .CStr());
-    struct stat st;
-    if (::fstat(fd, &st) != 0) {
-        const int error = errno;
-        ::close(fd);
-        throw_error(store.CStr(), dbio::with_reason("File opens error.", error).CStr());
-    }
+    // Released whole, should any file be refused.
     database_lock lock;
-    std::vector<held_file>& files = table();
-    for (size_t k = 0; k < files.size(); ++k)
-        if (files[k].holders > 0 && files[k].owner == ::getpid() &&
-            files[k].device == (unsigned long long)st.st_dev &&
-            files[k].inode == (unsigned long long)st.st_ino) {
+    for (int slot = 0; slot < FILES; ++slot) {
+        gstring name(base_path);
+        name += JOURNAL_EXTENSIONS[slot];
+        const char* const message = create ? "File creation error." : "File opens error.";
+        int fd = -1;
+        int error = dbio::open_for_lock(name.CStr(), create, fd);
+        if (error == ENOENT && !create)
+            continue; // nothing there to hold
+        dbio::file_id id;
+        if (error == 0)
+            error = dbio::identify(fd, id);
+        if (error != 0) {
+            if (fd >= 0)
+                ::close(fd);
+            throw_error(name.CStr(), dbio::with_reason(message, error).CStr());
+        }
+        lock.ids[slot] = id;
+        const int entry = held_entry(id);
+        if (entry >= 0) {
             // This program holds it already.
             ::close(fd);
-            ++files[k].holders;
-            lock.entry = int(k);
-            return lock;
+            ++table()[size_t(entry)].holders;
+            lock.entries[slot] = entry;
+            continue;
         }
-    if (int error = lock_file(fd)) {
-        ::close(fd);
-        if (error == EWOULDBLOCK)
-            throw_error(base_path, DATABASE_IN_USE_TEXT);
-        throw_error(store.CStr(), dbio::with_reason("File lock error.", error).CStr());
+        if (int refused = lock_file(fd)) {
+            ::close(fd);
+            if (refused == EWOULDBLOCK)
+                throw_error(base_path, DATABASE_IN_USE_TEXT);
+            throw_error(name.CStr(), dbio::with_reason("File lock error.", refused).CStr());
+        }
+        held_file file;
+        file.id = id;
+        file.fd = fd;
+        file.holders = 1;
+        file.owner = ::getpid();
+        lock.entries[slot] = store_slot(file);
     }
-    held_file file;
-    file.device = (unsigned long long)st.st_dev;
-    file.inode = (unsigned long long)st.st_ino;
-    file.fd = fd;
-    file.holders = 1;
-    file.owner = ::getpid();
-    lock.entry = store_slot(file);
     return lock;
 }

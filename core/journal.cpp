@@ -12,8 +12,31 @@
 
 #include "dbio.h"
 #include "terror.h"
+#include "tfile.h"
 
 const char* const JOURNAL_EXTENSIONS[JOURNAL_FILES] = {".jtx", ".elm", ".mst", ".pmg"};
+
+const char* const JOURNAL_NAME_TAKEN_TEXT =
+    "The change was not made: something already lies at the name of its journal (a file, "
+    "or a link to one), which this program does not write over. Move it away, then make the "
+    "change again.";
+
+const char* const FILE_REPLACED_TEXT =
+    "The change was not made: this file of the data base was moved or replaced while the data "
+    "base was open, and the change would not reach the data base. What was saved before is "
+    "kept. Close the data base and open it again.";
+
+gstring more_names_text(const char* message, unsigned long names)
+{
+    gstring text(message);
+    text += " (It has ";
+    text += std::to_string(names).c_str();
+    text += " names, by hard links: each file of a data base must have one name only; remove "
+            "the other ";
+    text += names > 2 ? "names" : "name";
+    text += ", or put a copy of the files there instead)";
+    return text;
+}
 
 namespace {
 
@@ -95,6 +118,101 @@ public:
     database_fds& operator=(const database_fds&) = delete;
 };
 
+// A descriptor closed however the code that reads it ends.
+class closing_fd
+{
+public:
+    explicit closing_fd(int fd) : fd(fd) {}
+    ~closing_fd()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    closing_fd(const closing_fd&) = delete;
+    closing_fd& operator=(const closing_fd&) = delete;
+
+private:
+    int fd;
+};
+
+// The whole journal read through jfd.
+std::vector<unsigned char> read_journal(int jfd, const gstring& jpath)
+{
+    struct stat st;
+    if (::fstat(jfd, &st) != 0)
+        cannot_put_back(jpath, errno);
+    std::vector<unsigned char> j(size_t(st.st_size));
+    int error = 0;
+    const long got = dbio::read_at(jfd, j.data(), j.size(), 0, error);
+    if (got < 0)
+        cannot_put_back(jpath, error);
+    j.resize(size_t(got));
+    return j;
+}
+
+// A journal without a whole header was being made when the program
+// stopped, before any file was changed.
+bool whole_header(const std::vector<unsigned char>& j)
+{
+    bool whole = j.size() >= HEADER_SIZE && std::memcmp(j.data(), MAGIC, sizeof MAGIC) == 0 &&
+                 get_le(j.data() + 16, 4) == JOURNAL_VERSION &&
+                 get_le(j.data() + 56, 8) == checksum(CHECKSUM_START, j.data(), 56);
+    for (int slot = 0; whole && slot < JOURNAL_FILES; ++slot)
+        whole = int64_t(get_le(j.data() + 24 + 8 * slot, 8)) >= 0;
+    return whole;
+}
+
+// Puts back into the database's files, open as fd, what the journal j
+// kept: the bytes first, then each file cut to the length it had. True
+// when it did (j held a whole header and sound lengths).
+bool put_back(const std::vector<unsigned char>& j, const int fd[JOURNAL_FILES],
+              const std::string& base)
+{
+    if (!whole_header(j))
+        return false;
+    const uint32_t nonce = uint32_t(get_le(j.data() + 20, 4));
+    long original[JOURNAL_FILES];
+    for (int slot = 0; slot < JOURNAL_FILES; ++slot) {
+        original[slot] = long(int64_t(get_le(j.data() + 24 + 8 * slot, 8)));
+        // What a file held beyond its length now is all in the journal:
+        // a length past that is no length this program noted.
+        struct stat fs;
+        if (::fstat(fd[slot], &fs) != 0)
+            cannot_put_back(base_file(base, slot), errno);
+        if (original[slot] > long(fs.st_size) + long(j.size()))
+            original[slot] = -1;
+    }
+    bool sound = true;
+    for (long length : original)
+        sound = sound && length >= 0;
+    size_t at = sound ? HEADER_SIZE : j.size();
+    while (at + ENTRY_HEAD + CHECKSUM_SIZE <= j.size()) {
+        const unsigned char* e = j.data() + at;
+        const uint32_t slot = uint32_t(get_le(e, 4));
+        const size_t n = size_t(get_le(e + 4, 4));
+        const long offset = long(int64_t(get_le(e + 8, 8)));
+        // Kept bytes lie within what the file held when the unit began.
+        if (slot >= uint32_t(JOURNAL_FILES) || offset < 0 ||
+            n > j.size() - at - ENTRY_HEAD - CHECKSUM_SIZE || offset > original[slot] - long(n) ||
+            get_le(e + ENTRY_HEAD + n, 8) != entry_checksum(nonce, e, ENTRY_HEAD + n))
+            break; // cut short by the stop: its bytes were never changed
+        const gstring name = base_file(base, int(slot));
+        if (int w = dbio::write_at(fd[slot], name.CStr(), e + ENTRY_HEAD, n, offset))
+            cannot_put_back(name, w);
+        at += ENTRY_HEAD + n + CHECKSUM_SIZE;
+    }
+    for (int slot = 0; sound && slot < JOURNAL_FILES; ++slot) {
+        struct stat fs;
+        const gstring name = base_file(base, slot);
+        if (::fstat(fd[slot], &fs) != 0)
+            cannot_put_back(name, errno);
+        if (long(fs.st_size) > original[slot])
+            if (int t = dbio::truncate_to(fd[slot], name.CStr(), original[slot]))
+                cannot_put_back(name, t);
+    }
+    return sound;
+}
+
 } // namespace
 
 TJournal::TJournal() = default;
@@ -130,13 +248,14 @@ std::string TJournal::journal_beside(const std::string& store)
     return (named ? store.substr(0, store.size() - ext.size()) : store) + ".jnl";
 }
 
-void TJournal::bind(const char* base_path)
+void TJournal::bind(const char* base_path, const dbio::file_id given_ids[JOURNAL_FILES])
 {
     close_journal();
     active = false;
     started = false;
     base = base_path;
     path = journal_path(base_path).CStr();
+    std::copy(given_ids, given_ids + JOURNAL_FILES, ids);
 }
 
 void TJournal::begin()
@@ -149,11 +268,71 @@ void TJournal::begin()
     active = true;
     started = false;
     broken = 0;
+    refused = refusal::failure;
+    refused_name.clear();
     end = 0;
+}
+
+std::string TJournal::refusing_file() const
+{
+    return refused_name.empty() ? path : refused_name;
+}
+
+std::string TJournal::refusal_text(int error) const
+{
+    switch (refused) {
+    case refusal::name_taken:
+        return JOURNAL_NAME_TAKEN_TEXT;
+    case refusal::replaced:
+        return FILE_REPLACED_TEXT;
+    default:
+        return dbio::with_reason(JOURNAL_FAILURE_TEXT, error).CStr();
+    }
+}
+
+int TJournal::check_files()
+{
+    // The journal lies beside the real files: their real names must still
+    // hold them too, or a stop would leave it where no open looks.
+    const std::string stem = path.substr(0, path.size() - 4); // less ".jnl"
+    for (int slot = 0; slot < JOURNAL_FILES; ++slot) {
+        if (!ids[slot].known())
+            continue;
+        const std::string given = base + JOURNAL_EXTENSIONS[slot];
+        const std::string real = stem + JOURNAL_EXTENSIONS[slot];
+        for (const std::string* name : {&given, &real}) {
+            if (name == &real && real == given)
+                continue;
+            dbio::file_id now;
+            if (dbio::identify(name->c_str(), now) != 0 || now != ids[slot]) {
+                refused = refusal::replaced;
+                refused_name = *name;
+                return dbio::IS_REPLACED;
+            }
+        }
+    }
+    return 0;
 }
 
 int TJournal::start()
 {
+    if (int error = check_files()) {
+        broken = error;
+        return error;
+    }
+    int error = dbio::create_new(path.c_str(), fd);
+    if (error == 0)
+        error = dbio::identify(fd, journal_id);
+    if (error != 0) {
+        // Nothing of this unit lies at the name: whatever does is left.
+        if (error == EEXIST)
+            refused = refusal::name_taken;
+        close_journal();
+        broken = error;
+        return error;
+    }
+    // Made: a rollback removes it, even when its header did not get written.
+    started = true;
     nonce = fresh_nonce();
     std::string header(MAGIC, sizeof MAGIC);
     put_le(header, JOURNAL_VERSION, 4);
@@ -163,11 +342,7 @@ int TJournal::start()
     put_le(header, checksum(CHECKSUM_START, reinterpret_cast<const unsigned char*>(header.data()),
                             header.size()),
            8);
-    int error = dbio::open_file(path.c_str(), true, fd);
-    if (error == 0)
-        error = dbio::write_at(fd, path.c_str(), header.data(), header.size(), 0);
-    // Made, even when its header did not get written: a rollback removes it.
-    started = true;
+    error = dbio::write_at(fd, path.c_str(), header.data(), header.size(), 0);
     if (error != 0) {
         broken = error;
         return error;
@@ -272,10 +447,11 @@ int TJournal::commit()
     if (!active)
         return 0;
     if (started) {
-        close_journal();
-        // Until it is gone, a stop still takes the unit back whole.
-        if (int error = dbio::remove_file(path.c_str()))
+        // Until it is gone, a stop still takes the unit back whole; and the
+        // rollback that follows a failure here reads it through fd.
+        if (int error = dbio::remove_own(path.c_str(), journal_id))
             return error;
+        close_journal();
     }
     active = false;
     started = false;
@@ -293,9 +469,26 @@ void TJournal::rollback()
     active = false;
     started = false;
     broken = 0;
-    close_journal();
-    if (had_changes)
-        recover();
+    if (!had_changes) {
+        close_journal();
+        return;
+    }
+    // Read back through the descriptor it was written with, and put back
+    // into the files that were changed, through theirs.
+    const gstring jpath(path.c_str());
+    const int jfd = fd;
+    fd = -1;
+    const closing_fd closer(jfd);
+    const std::vector<unsigned char> j = read_journal(jfd, jpath);
+    int open_fds[JOURNAL_FILES];
+    for (int slot = 0; slot < JOURNAL_FILES; ++slot) {
+        open_fds[slot] = files[slot] ? files[slot]->descriptor() : -1;
+        if (open_fds[slot] < 0)
+            cannot_put_back(base_file(base, slot), EBADF);
+    }
+    put_back(j, open_fds, base);
+    if (int r = dbio::remove_own(jpath.CStr(), journal_id))
+        cannot_put_back(jpath, r);
 }
 
 int TJournal::discard()
@@ -309,87 +502,41 @@ int TJournal::discard()
 bool TJournal::recover()
 {
     const gstring jpath(path.c_str());
-    const char* const base_path = base.c_str();
     int jfd = -1;
-    int error = dbio::open_file(jpath.CStr(), false, jfd);
+    // A link at the journal's name is not followed: it could lead to
+    // another database's journal, or to any file.
+    int error = dbio::open_unfollowed(jpath.CStr(), jfd);
     if (error == ENOENT)
         return false;
-    if (dbio::is_not_a_file(error))
+    if (dbio::is_not_a_file(error) || error == ELOOP)
         throw_error(jpath.CStr(), dbio::with_reason("File opens error.", error).CStr());
     if (error != 0)
         cannot_put_back(jpath, error);
-    std::vector<unsigned char> j;
+    const closing_fd closer(jfd);
     struct stat st;
-    if (::fstat(jfd, &st) != 0) {
-        error = errno;
-        ::close(jfd);
-        cannot_put_back(jpath, error);
-    }
-    j.resize(size_t(st.st_size));
-    long got = dbio::read_at(jfd, j.data(), j.size(), 0, error);
-    ::close(jfd);
-    if (got < 0)
-        cannot_put_back(jpath, error);
-    j.resize(size_t(got));
+    if (::fstat(jfd, &st) != 0)
+        cannot_put_back(jpath, errno);
+    // A second name may be another database's journal: taken back here it
+    // would write that database's bytes into this one, and be lost there.
+    if (st.st_nlink > 1)
+        throw_error(jpath.CStr(), more_names_text("File opens error.", (unsigned long)st.st_nlink).CStr());
+    dbio::file_id jid;
+    jid.device = (unsigned long long)st.st_dev;
+    jid.inode = (unsigned long long)st.st_ino;
+    const std::vector<unsigned char> j = read_journal(jfd, jpath);
 
-    bool whole_header =
-        j.size() >= HEADER_SIZE && std::memcmp(j.data(), MAGIC, sizeof MAGIC) == 0 &&
-        get_le(j.data() + 16, 4) == JOURNAL_VERSION &&
-        get_le(j.data() + 56, 8) == checksum(CHECKSUM_START, j.data(), 56);
-    for (int slot = 0; whole_header && slot < JOURNAL_FILES; ++slot)
-        whole_header = int64_t(get_le(j.data() + 24 + 8 * slot, 8)) >= 0;
-    bool applied = false;
-    if (whole_header) {
-        const uint32_t nonce = uint32_t(get_le(j.data() + 20, 4));
-        long original[JOURNAL_FILES];
-        database_fds db;
-        for (int slot = 0; slot < JOURNAL_FILES; ++slot) {
-            original[slot] = long(int64_t(get_le(j.data() + 24 + 8 * slot, 8)));
-            const gstring name = base_file(base_path, slot);
-            if (int e = dbio::open_file(name.CStr(), false, db.fd[slot]))
-                cannot_put_back(name, e);
-            // What a file held beyond its length now is all in the journal:
-            // a length past that is no length this program noted.
-            struct stat fs;
-            if (::fstat(db.fd[slot], &fs) != 0)
-                cannot_put_back(name, errno);
-            if (original[slot] > long(fs.st_size) + long(j.size()))
-                original[slot] = -1;
-        }
-        bool sound = true;
-        for (long length : original)
-            sound = sound && length >= 0;
-        applied = sound;
-        size_t at = sound ? HEADER_SIZE : j.size();
-        while (at + ENTRY_HEAD + CHECKSUM_SIZE <= j.size()) {
-            const unsigned char* e = j.data() + at;
-            const uint32_t slot = uint32_t(get_le(e, 4));
-            const size_t n = size_t(get_le(e + 4, 4));
-            const long offset = long(int64_t(get_le(e + 8, 8)));
-            // Kept bytes lie within what the file held when the unit began.
-            if (slot >= uint32_t(JOURNAL_FILES) || offset < 0 ||
-                n > j.size() - at - ENTRY_HEAD - CHECKSUM_SIZE ||
-                offset > original[slot] - long(n) ||
-                get_le(e + ENTRY_HEAD + n, 8) != entry_checksum(nonce, e, ENTRY_HEAD + n))
-                break; // cut short by the stop: its bytes were never changed
-            const gstring name = base_file(base_path, int(slot));
-            if (int w = dbio::write_at(db.fd[slot], name.CStr(), e + ENTRY_HEAD, n, offset))
-                cannot_put_back(name, w);
-            at += ENTRY_HEAD + n + CHECKSUM_SIZE;
-        }
-        for (int slot = 0; slot < JOURNAL_FILES; ++slot) {
-            struct stat fs;
-            const gstring name = base_file(base_path, slot);
-            if (::fstat(db.fd[slot], &fs) != 0)
-                cannot_put_back(name, errno);
-            if (sound && long(fs.st_size) > original[slot])
-                if (int t = dbio::truncate_to(db.fd[slot], name.CStr(), original[slot]))
-                    cannot_put_back(name, t);
-        }
+    database_fds db;
+    for (int slot = 0; whole_header(j) && slot < JOURNAL_FILES; ++slot) {
+        const gstring name = base_file(base, slot);
+        const dbio::file_id* expected = ids[slot].known() ? &ids[slot] : nullptr;
+        int e = dbio::open_file(name.CStr(), false, db.fd[slot], expected);
+        if (e == dbio::IS_REPLACED)
+            throw_error(name.CStr(), dbio::with_reason("File opens error.", e).CStr());
+        if (e != 0)
+            cannot_put_back(name, e);
     }
-    // A journal without a whole header was being made when the program
-    // stopped, before any file was changed.
-    if (int r = dbio::remove_file(jpath.CStr()))
+    const bool applied = whole_header(j) && put_back(j, db.fd, base);
+    if (int r = dbio::remove_own(jpath.CStr(), jid))
         cannot_put_back(jpath, r);
     return applied;
 }

@@ -21,6 +21,14 @@
 // An entry that is cut short or fails its checksum ends the journal: it
 // was being written when the program stopped, before the bytes it keeps
 // were changed.
+//
+// Each unit makes its journal as a new file, never through a name that is
+// already there (a link there could lead the journal over any other file),
+// and then writes, reads back and takes back through that one descriptor.
+// Before a unit's first change, each file's name must still lead to the
+// file the database opened and locked: a file moved or replaced while the
+// database is open would take the change out of the database, or its
+// journal away from its files.
 #ifndef VELDRIX_JOURNAL_H
 #define VELDRIX_JOURNAL_H
 
@@ -29,11 +37,23 @@
 #include <string>
 
 #include "dbfilebuf.h"
+#include "dbio.h"
 #include "gstring.h"
 
 const int JOURNAL_FILES = 4;
 // The database's files in journal order, by extension.
 extern const char* const JOURNAL_EXTENSIONS[JOURNAL_FILES];
+
+// The refusal of a change when something already lies at the journal's
+// name, the journal's name its context.
+extern const char* const JOURNAL_NAME_TAKEN_TEXT;
+// The refusal of a change when a file's name no longer leads to the file
+// the database opened, the file's name its context.
+extern const char* const FILE_REPLACED_TEXT;
+// Why Open Database (message "File opens error.") or New Database ("File
+// creation error.") refuses a file, or the journal, that has names names,
+// by hard links.
+gstring more_names_text(const char* message, unsigned long names);
 
 class TJournal : public write_guard
 {
@@ -49,8 +69,9 @@ public:
 
     // Names the database's files and its journal (journal_path), once the
     // database is opened or made: the journal keeps that name while the
-    // files stay open, whatever links are changed meanwhile.
-    void bind(const char* base_path);
+    // files stay open, whatever links are changed meanwhile. ids: the files
+    // the database locked (unknown ones are not checked).
+    void bind(const char* base_path, const dbio::file_id ids[JOURNAL_FILES]);
     const std::string& file() const { return path; }
     // A unit of change begins: what the files hold now is what taking it
     // back restores. Nothing is written until the first change.
@@ -61,14 +82,16 @@ public:
     // unit ends. 0 or the errno of the removal.
     int commit();
     // The unit ends and its changes are taken back (what waits in the
-    // buffers is dropped). Throws when that fails: the journal stays, and
-    // the next open takes them back.
+    // buffers is dropped), into the files as they are open. Throws when
+    // that fails: the journal stays, and the next open takes them back.
     void rollback();
 
     // Takes back the unit of change that a stopped program left in the
     // bound database, if it left one; true when it did. Throws when the
-    // files cannot be put back (the journal stays), and when the journal's
-    // name holds no file.
+    // files cannot be put back (the journal stays), when the journal's name
+    // holds no file or a link, and when the journal has a second name (a
+    // hard link, perhaps to another database's journal): then nothing is
+    // taken back.
     bool recover();
     // Removes a journal left beside files that are being made anew: 0, or
     // the errno (or dbio::not_a_file code) of the failure.
@@ -84,12 +107,24 @@ public:
 
     int before_write(int slot, long offset, size_t n) override;
     int before_truncate(int slot, long length) override;
-    std::string refusing_file() const override { return path; }
+    std::string refusing_file() const override;
+    std::string refusal_text(int error) const override;
 
 private:
+    enum class refusal
+    {
+        failure,    // the journal could not be made or written
+        name_taken, // something lies at the journal's name
+        replaced,   // a file's name leads elsewhere than the open file
+    };
+
     db_filebuf* files[JOURNAL_FILES] = {};
+    dbio::file_id ids[JOURNAL_FILES];
     std::string base;
     std::string path;
+    dbio::file_id journal_id; // of the journal this unit made
+    refusal refused = refusal::failure;
+    std::string refused_name; // the file named by a refusal
     bool active = false;
     bool started = false; // the journal file exists for this unit
     int broken = 0;       // the errno that spoilt the journal; no change goes on
@@ -101,6 +136,9 @@ private:
     std::map<long, long> kept[JOURNAL_FILES];
 
     int start();
+    // 0 when each file's name, as given and as it really lies, still leads
+    // to the file that was locked; otherwise the refusal, kept.
+    int check_files();
     // Before bytes [from, to) of slot change: the journal is made, and the
     // bytes the unit began with are kept.
     int before_change(int slot, long from, long to);

@@ -127,11 +127,10 @@ void TFile::encode_value(std::ostream& out, const real_data_rec& r)
 TError TFile::write_failure(const char* context, const char* message) const
 {
     const int error = file_buffer.write_error();
-    // The journal that had to keep the old bytes first could not: the
-    // error is the journal's, and the file was not written.
-    const std::string journal = file_buffer.write_refused_by();
-    if (!journal.empty())
-        return TError(journal.c_str(), dbio::with_reason(JOURNAL_FAILURE_TEXT, error).CStr());
+    // The journal that had to keep the old bytes first could not, or would
+    // not: the error is the journal's, and the file was not written.
+    if (const write_guard* guard = file_buffer.write_refused_by())
+        return TError(guard->refusing_file().c_str(), guard->refusal_text(error).c_str());
     return TError(context, dbio::with_reason(message, error).CStr());
 }
 
@@ -148,9 +147,9 @@ void TFile::throw_read_failure(const char* context, const char* message)
     throw_error(context, message);
 }
 
-void TFile::create_file(const char* file_name)
+void TFile::create_file(const char* file_name, const dbio::file_id* expected)
 {
-    open_stream(file_name, true, "File creation error.");
+    open_stream(file_name, true, "File creation error.", expected);
     reset_header();
     try {
         write_header();
@@ -162,9 +161,30 @@ void TFile::create_file(const char* file_name)
     opened = true;
 }
 
-void TFile::open_file(const char* file_name)
+void TFile::open_file(const char* file_name, const dbio::file_id* expected)
 {
-    open_stream(file_name, false, "File opens error.");
+    open_stream(file_name, false, "File opens error.", expected);
+    read_opened(file_name);
+}
+
+void TFile::reload()
+{
+    const std::string name = opened_path;
+    if (int error = file_buffer.reset()) {
+        close_file();
+        throw_error(name.c_str(), dbio::with_reason("File opens error.", error).CStr());
+    }
+    stream.clear();
+    last_seek = -1;
+    batching = false;
+    open_after_stop = false;
+    uncounted_from = -1;
+    reset_header();
+    read_opened(name.c_str());
+}
+
+void TFile::read_opened(const char* file_name)
+{
     try {
         read_header();
         gstring wanted(class_label);
@@ -220,20 +240,17 @@ void TFile::mark_batch()
     batch_marked = true;
 }
 
-void TFile::open_stream(const char* file_name, bool create, const char* message)
+void TFile::open_stream(const char* file_name, bool create, const char* message,
+                        const dbio::file_id* expected)
 {
     if (file_buffer.is_open())
         close_file();
     opened_path = file_name;
     stream.clear();
-    if (int error = file_buffer.open(file_name, create)) {
+    if (int error = file_buffer.open(file_name, create, expected)) {
         close_file();
         throw_error(file_name, dbio::with_reason(message, error).CStr());
     }
-    struct stat st;
-    const bool known = ::stat(file_name, &st) == 0;
-    file_device = known ? uint64_t(st.st_dev) : 0;
-    file_inode = known ? uint64_t(st.st_ino) : 0;
 }
 
 void TFile::close_stream()
@@ -305,10 +322,11 @@ void TFile::finish_write(const char* context, const char* message)
 
 void TFile::reopen_stream()
 {
-    // What a failed write left waiting must not be tried again.
-    close_stream();
-    if (!opened_path.empty())
-        file_buffer.open(opened_path.c_str(), false);
+    // What a failed write left waiting must not be tried again. The same
+    // descriptor goes on: the name may lead to another file by now.
+    file_buffer.reset();
+    stream.clear();
+    last_seek = -1;
 }
 
 void TFile::begin_batch(bool keep_progress)
@@ -365,9 +383,9 @@ void TFile::header_counts(int& appended, int& live) const
 
 bool TFile::is_same_file(const char* path) const
 {
-    struct stat st;
-    return opened && file_inode != 0 && ::stat(path, &st) == 0 &&
-           uint64_t(st.st_dev) == file_device && uint64_t(st.st_ino) == file_inode;
+    dbio::file_id id;
+    return opened && file_buffer.identity().known() && dbio::identify(path, id) == 0 &&
+           id == file_buffer.identity();
 }
 
 write_unit::write_unit(const TFile& file) : owner(file.batch_owner_of()), own(false)

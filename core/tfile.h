@@ -77,15 +77,14 @@ protected:
     file_header header;
     db_filebuf file_buffer{FILE_BUFFER_SIZE};
     std::iostream stream{&file_buffer};
-    // The device and inode of the file opened, to tell it by identity.
-    uint64_t file_device = 0;
-    uint64_t file_inode = 0;
     // The position the last seek set (-1 none).
     long last_seek = -1;
 
     // Opens the one read-write binary stream on the file (create: made
-    // anew); message is the error when it cannot be opened.
-    void open_stream(const char* file_name, bool create, const char* message);
+    // anew); message is the error when it cannot be opened. expected: the
+    // file the name must lead to (see dbio::open_file).
+    void open_stream(const char* file_name, bool create, const char* message,
+                     const dbio::file_id* expected);
     // Clears a failure left by the last operation, then moves the one file
     // position to pos.
     void seek_to(long pos);
@@ -155,10 +154,17 @@ public:
     virtual void reset_header();
     virtual void load_index();
 
-    void create_file(const char* file_name);
+    // expected (both): the file the name must still lead to, the one that
+    // was locked; the open is refused otherwise.
+    void create_file(const char* file_name, const dbio::file_id* expected = nullptr);
     // Opens the file and loads its index without writing to it, so that an
     // open that fails on another file of the database changes none.
-    void open_file(const char* file_name);
+    void open_file(const char* file_name, const dbio::file_id* expected = nullptr);
+    // Reads the header and index of the open file again, through the
+    // descriptor it has, whatever has become of its name: after a change
+    // was taken back, memory follows what the file holds. A failure closes
+    // the file.
+    void reload();
     // Once every file of the database is open: a file whose batch was cut
     // short drops the records behind its counted ones and gets a plain
     // header again.
@@ -213,9 +219,12 @@ private:
     void put_batch_header(const file_header& h);
     // Closes the stream and forgets every position known on it.
     void close_stream();
-    // Closes and opens the stream again on the same file, dropping what a
-    // failed write left waiting.
+    // Drops what a failed write left waiting, and its failure; the stream
+    // goes on with the same file.
     void reopen_stream();
+    // Reads and checks the header of the stream just opened, then loads the
+    // index; closes the file when that fails.
+    void read_opened(const char* file_name);
 };
 
 // The writes of one command, all or none. Unless a batch of its database

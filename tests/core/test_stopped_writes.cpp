@@ -582,8 +582,10 @@ TEST_F(StoppedWrites, EveryNameOfADatabaseFindsItsOneJournal)
 TEST_F(StoppedWrites, TheJournalStaysWithTheFilesThatWereOpened)
 {
     // Links turned to another database while the program has the linked
-    // one open: its changes are journalled beside its own files still, and
-    // the other database is never touched.
+    // one open: its next change would go to files that its journal's name
+    // no longer stands beside. It is refused before anything is written,
+    // naming the first name that leads elsewhere; neither database is
+    // touched, and the one open is still read as it was.
     const std::string linked = tmp.path("linked");
     auto link_to = [&](const std::string& target) {
         for (const char* ext : JOURNAL_EXTENSIONS) {
@@ -591,35 +593,32 @@ TEST_F(StoppedWrites, TheJournalStaysWithTheFilesThatWereOpened)
             ASSERT_EQ(::symlink((target + ext).c_str(), (linked + ext).c_str()), 0);
         }
     };
-    std::map<std::string, std::vector<unsigned char>> other;
-    for (const char* ext : JOURNAL_EXTENSIONS)
-        other[ext] = dbtest::read_file(first + ext);
-    const Command turned{"a save after the links turn", true, [&](TDataBase& db) {
-                             link_to(first);
-                             save_master(db);
-                         }};
+    std::map<std::string, std::vector<unsigned char>> other, own;
     fresh_copy();
-    const Snapshot before = state_of(work);
-    int changes = 0;
-    const Snapshot after = run_whole({"a save", true, save_master}, changes);
-    for (int n = 1; n <= changes; ++n) {
-        SCOPED_TRACE("change " + std::to_string(n));
-        fresh_copy();
-        link_to(work);
-        stop_at(turned, n, linked);
-        EXPECT_FALSE(std::ifstream(first + ".jnl").good()) << "the journal beside the other files";
-        for (const char* ext : JOURNAL_EXTENSIONS)
-            EXPECT_EQ(dbtest::read_file(first + ext), other[ext]) << ext;
-        expect_before_or_after(turned, before, after);
+    for (const char* ext : JOURNAL_EXTENSIONS) {
+        other[ext] = dbtest::read_file(first + ext);
+        own[ext] = dbtest::read_file(work + ext);
     }
-    // The open database's journal is still refused as an output file; the
-    // other's is not the open one's.
+    const Snapshot before = state_of(work);
     link_to(work);
-    TDataBase db;
-    db.open_database(nullptr, linked.c_str());
-    link_to(first);
-    EXPECT_TRUE(is_open_database_file((work + ".jnl").c_str()));
-    EXPECT_FALSE(is_open_database_file((first + ".jnl").c_str()));
+    {
+        TDataBase db;
+        db.open_database(nullptr, linked.c_str());
+        link_to(first);
+        EXPECT_TERROR(save_master(db), linked + ".jtx", FILE_REPLACED_TEXT);
+        ASSERT_TRUE(db.database_is_open());
+        EXPECT_EQ(snapshot(db), before);
+        // The open database's journal is still refused as an output file;
+        // the other's is not the open one's.
+        EXPECT_TRUE(is_open_database_file((work + ".jnl").c_str()));
+        EXPECT_FALSE(is_open_database_file((first + ".jnl").c_str()));
+    }
+    for (const char* ext : JOURNAL_EXTENSIONS) {
+        EXPECT_EQ(dbtest::read_file(first + ext), other[ext]) << ext;
+        EXPECT_EQ(dbtest::read_file(work + ext), own[ext]) << ext;
+    }
+    EXPECT_FALSE(std::ifstream(first + ".jnl").good());
+    EXPECT_FALSE(std::ifstream(work + ".jnl").good());
 }
 
 TEST_F(StoppedWrites, AnOpenThatFailsAfterATakeBackSaysItTookItBack)

@@ -267,22 +267,24 @@ protected:
         EXPECT_EQ(db.masters.find_mst_record("K+"), 0);
     }
 
+    void expect_unchanged(const Files& before)
+    {
+        EXPECT_EQ(changed(before, regular_files(tmp.path(""))), std::vector<std::string>());
+    }
+
     // What Open Database, or New Database answering Yes to the overwrite
     // question, does at base_path, run in a child so that nothing of it
     // stays here: "opened N masters", "made", or "name|message" of its
     // refusal; then ", after a question" when it asked one, and ", and the
     // open database lost" when the one open before was not kept after a
     // refusal.
-    void expect_unchanged(const Files& before)
-    {
-        EXPECT_EQ(changed(before, regular_files(tmp.path(""))), std::vector<std::string>());
-    }
-
     std::string open_or_make(bool create, const std::string& base_path)
     {
         return in_child(User::same, [&] {
             seam.calls.clear();
             seam.answers.assign(1, true);
+            const std::string was = S(db.database_path());
+            const int masters = db.masters.record_count();
             std::string out;
             try {
                 if (create) {
@@ -294,7 +296,7 @@ protected:
                 }
             } catch (const TError& e) {
                 out = S(e.context) + "|" + S(e.message);
-                if (S(db.database_path()) != other || db.masters.find_mst_record("K+") != 0)
+                if (S(db.database_path()) != was || db.masters.record_count() != masters)
                     out += ", and the open database lost";
             }
             if (!seam.of_kind("ask").empty())
@@ -740,6 +742,11 @@ TEST_F(TwoPrograms, AFileWithASecondNameIsRefusedByEitherName)
             }
     };
     expect_refused({{base, base + ".jtx"}, {H + "/T", H + "/T.jtx"}}, 2);
+    // The way out names as many names as there are to remove.
+    EXPECT_NE(S(more_names_text("File opens error.", 2)).find("remove the other name, or"),
+              std::string::npos);
+    EXPECT_NE(S(more_names_text("File opens error.", 3)).find("remove the other names, or"),
+              std::string::npos);
     for (const char* ext : JOURNAL_EXTENSIONS)
         ASSERT_EQ(::unlink((H + "/T" + ext).c_str()), 0);
     ASSERT_EQ(::link((base + ".pmg").c_str(), (H + "/other.pmg").c_str()), 0);
@@ -800,4 +807,196 @@ TEST_F(TwoPrograms, ANameThatLeadsNowhereIsRefusedBeforeAnythingIsMade)
     expect_unchanged(kept);
     ASSERT_EQ(::unlink((base + ".jnl").c_str()), 0);
     EXPECT_EQ(open_or_make(false, base), "opened 2 masters");
+}
+
+// ---- the journal: made new each time -----------------------------------------
+
+TEST_F(TwoPrograms, TheJournalIsMadeNewNeverThroughANameThatIsThere)
+{
+    // Something put at the journal's name while the database is open: a
+    // link to a notes file in another folder, then a second name of the
+    // element file. The save is refused before anything is written, naming
+    // the journal; that file and the database are unchanged, and the
+    // database stays open. Once the name is free, the save goes through.
+    db.open_database(nullptr, base.c_str());
+    const std::string journal = base + ".jnl";
+    const std::string notes = tmp.path("notes/notes.txt");
+    ASSERT_EQ(::mkdir(tmp.path("notes").c_str(), 0777), 0);
+    dbtest::write_file(notes, std::vector<unsigned char>{'m', 'y', ' ', 'n', 'o', 't', 'e', 's', '\n'});
+    struct Case
+    {
+        const char* what;
+        std::function<int()> put;
+    };
+    const Case cases[] = {
+        {"a link to a file elsewhere", [&] { return ::symlink(notes.c_str(), journal.c_str()); }},
+        {"a second name of the element file",
+         [&] { return ::link((base + ".elm").c_str(), journal.c_str()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(c.put(), 0);
+        const Files before = regular_files(tmp.path(""));
+        EXPECT_TERROR(replace_texts(db), journal, JOURNAL_NAME_TAKEN_TEXT);
+        expect_unchanged(before);
+        ASSERT_TRUE(db.database_is_open());
+        db.masters.get_mst_record(db.masters.find_mst_record("H+"));
+        EXPECT_STREQ(db.masters.edit_rec.COMMENT, "the proton");
+        ASSERT_EQ(::unlink(journal.c_str()), 0);
+    }
+    replace_texts(db);
+    EXPECT_FALSE(std::filesystem::exists(journal));
+    reopen();
+    db.masters.get_mst_record(db.masters.find_mst_record("H+"));
+    EXPECT_STREQ(db.masters.edit_rec.REFERENCE, "and a longer reference as well");
+}
+
+TEST_F(TwoPrograms, AJournalWithASecondNameIsNotTakenBack)
+{
+    // A save of this database stopped before its end leaves its journal; a
+    // copy of another database gets a second name of that journal as its
+    // own. Opening either is refused, naming the journal: nothing is taken
+    // back into the copy, and the journal is kept for its own database,
+    // which takes it back once the second name is gone.
+    {
+        OtherProgram stopped(base, [](TDataBase& d) {
+            dbio::set_change_hook(stop_before_commit, nullptr);
+            replace_texts(d);
+        });
+        ASSERT_TRUE(stopped.ready());
+    }
+    ASSERT_TRUE(std::filesystem::exists(base + ".jnl"));
+    const std::string X = tmp.path("X");
+    for (const char* ext : JOURNAL_EXTENSIONS)
+        copy_to(other + ext, X + ext);
+    ASSERT_EQ(::link((base + ".jnl").c_str(), (X + ".jnl").c_str()), 0);
+    const Files before = regular_files(tmp.path(""));
+    for (const std::string& at : {X, base}) {
+        SCOPED_TRACE(at);
+        EXPECT_EQ(open_or_make(false, at), at + ".jnl|" + S(more_names_text("File opens error.", 2)));
+        expect_unchanged(before);
+    }
+    ASSERT_EQ(::unlink((X + ".jnl").c_str()), 0);
+    EXPECT_EQ(open_or_make(false, X), "opened 1 masters");
+    seam.calls.clear();
+    db.open_database(nullptr, base.c_str());
+    ASSERT_EQ(seam.of_kind("message").size(), 1u);
+    EXPECT_NE(seam.of_kind("message")[0].text.find("taken back"), std::string::npos);
+    db.masters.get_mst_record(db.masters.find_mst_record("H+"));
+    EXPECT_STREQ(db.masters.edit_rec.COMMENT, "the proton");
+}
+
+// ---- files moved or replaced while the database is open ----------------------
+
+namespace {
+
+// A copy of from put at name by rename, as sync tools, editors and restores
+// put a new version of a file in place.
+void put_by_rename(const std::string& from, const std::string& name)
+{
+    const std::string next = name + ".next";
+    copy_to(from, next);
+    ASSERT_EQ(::rename(next.c_str(), name.c_str()), 0) << name;
+}
+
+} // namespace
+
+TEST_F(TwoPrograms, EveryFileIsHeldAndAChangeGoesOnlyIntoTheFilesThatWereOpened)
+{
+    // This program holds a database whose files are then moved or replaced
+    // under it. Another program is refused by any name that reaches a held
+    // file, by Open and New Database alike, before any question; this
+    // program's next change is refused, naming the file, with nothing
+    // written, and its records are still read as they were.
+    struct Case
+    {
+        const char* what;
+        std::function<void(const std::string& dir)> change;
+        std::string second; // within dir: what another program opens; "" none
+        std::string refused; // within dir
+    };
+    const Case cases[] = {
+        {"the text store replaced by rename",
+         [](const std::string& dir) { put_by_rename(dir + "/T.jtx", dir + "/T.jtx"); }, "T",
+         "T.jtx"},
+        {"one file moved beside copies of the other three",
+         [](const std::string& dir) {
+             ASSERT_EQ(::mkdir((dir + "/S").c_str(), 0777), 0);
+             ASSERT_EQ(::rename((dir + "/T.elm").c_str(), (dir + "/S/U.elm").c_str()), 0);
+             for (const char* ext : {".jtx", ".mst", ".pmg"})
+                 copy_to(dir + "/T" + ext, dir + "/S/U" + ext);
+         },
+         "S/U", "T.elm"},
+        {"all four files replaced by rename",
+         [](const std::string& dir) {
+             for (const char* ext : JOURNAL_EXTENSIONS)
+                 put_by_rename(dir + "/T" + ext, dir + "/T" + ext);
+         },
+         "", "T.jtx"},
+    };
+    int serial = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string dir = tmp.path("held" + std::to_string(++serial));
+        ASSERT_EQ(::mkdir(dir.c_str(), 0777), 0);
+        for (const char* ext : JOURNAL_EXTENSIONS)
+            copy_to(base + ext, dir + "/T" + ext);
+        db.open_database(nullptr, (dir + "/T").c_str());
+        c.change(dir);
+        const Files before = regular_files(tmp.path(""));
+        if (!c.second.empty()) {
+            const std::string second = dir + "/" + c.second;
+            for (const bool create : {false, true})
+                EXPECT_EQ(open_or_make(create, second), second + "|" + DATABASE_IN_USE_TEXT);
+        }
+        EXPECT_TERROR(replace_texts(db), dir + "/" + c.refused, FILE_REPLACED_TEXT);
+        expect_unchanged(before);
+        ASSERT_TRUE(db.database_is_open());
+        EXPECT_EQ(db.masters.record_count(), 2);
+        db.masters.get_mst_record(db.masters.find_mst_record("H+"));
+        EXPECT_STREQ(db.masters.edit_rec.COMMENT, "the proton");
+    }
+    // Opened again, the files now at the names are the database.
+    const std::string T = tmp.path("held3/T");
+    db.open_database(nullptr, T.c_str());
+    replace_texts(db);
+    db.open_database(nullptr, T.c_str());
+    db.masters.get_mst_record(db.masters.find_mst_record("H+"));
+    EXPECT_STREQ(db.masters.edit_rec.REFERENCE, "and a longer reference as well");
+}
+
+TEST_F(TwoPrograms, AChangeTakenBackStaysWithTheFilesThatWereOpened)
+{
+    // The text store is replaced, by another database's, in the middle of a
+    // save whose next write then fails: the save is taken back into the
+    // files it changed, and memory is read again from them, not from the
+    // file now at the name, which nothing touches.
+    db.open_database(nullptr, base.c_str());
+    static std::string store, stranger;
+    static bool replaced;
+    store = base + ".jtx";
+    stranger = other + ".jtx";
+    replaced = false;
+    const Files before = files_of(base);
+    const std::vector<unsigned char> strangers = dbtest::read_file(stranger);
+    dbio::change_hook previous = dbio::set_change_hook(
+        [](dbio::change what, const char* path, void*) {
+            if (replaced || what != dbio::change::write || !has_extension(path, ".mst"))
+                return 0;
+            replaced = true;
+            put_by_rename(stranger, store);
+            return ENOSPC;
+        },
+        nullptr);
+    EXPECT_THROW(replace_texts(db), TError);
+    dbio::set_change_hook(previous, nullptr);
+    ASSERT_TRUE(db.database_is_open());
+    db.masters.get_mst_record(db.masters.find_mst_record("H+"));
+    EXPECT_STREQ(db.masters.edit_rec.COMMENT, "the proton");
+    EXPECT_STREQ(db.masters.edit_rec.REFERENCE, "by convention");
+    EXPECT_EQ(dbtest::read_file(store), strangers);
+    const Files now = files_of(base);
+    for (const char* ext : {".elm", ".mst", ".pmg", ".jnl"})
+        EXPECT_EQ(now.at(ext), before.at(ext)) << ext;
+    EXPECT_TERROR(replace_texts(db), store, FILE_REPLACED_TEXT);
 }

@@ -7,12 +7,17 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QToolBar>
 #include <QtTest>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -33,6 +38,7 @@
 #include "gui_test_seam.h"
 #include "gui_test_util.h"
 #include "helpwin.h"
+#include "journal.h"
 #include "mstdialog.h"
 #include "output/formatdialog.h"
 #include "pmgdialog.h"
@@ -306,6 +312,7 @@ private Q_SLOTS:
     void valueTextThatIsNoNumberIsRefused();
     void calculatedZeroShowsAsZero();
     void closingAsksToSaveAndStaysOpenWhenTheSaveFails();
+    void aSaveRefusedForTheFilesKeepsTheTypedRecord();
     void deletionInTheMasterEditorAsksTheOthersFirst();
     void mainWindowAndDatabaseCommandsAskFirst();
     void deleteListAsksOnlyBeforeItDeletes_data();
@@ -785,6 +792,85 @@ void TestRecordEditors::closingAsksToSaveAndStaysOpenWhenTheSaveFails()
     tool(e, "next");
     QVERIFY(seam->of_kind("ask").empty());
     QVERIFY(elm()->IsModified());
+}
+
+void TestRecordEditors::aSaveRefusedForTheFilesKeepsTheTypedRecord()
+{
+    // Something put at the journal's name, then the text store replaced by
+    // rename while the database is open: each save is refused in a box that
+    // names the file and shows every word, and the editor keeps what was
+    // typed, unsaved, until the cause is gone.
+    fresh("held");
+    open_editors();
+    MstDialog* e = mst();
+    e->show();
+    const std::string base = db().database_path().CStr();
+    const std::string journal = base + ".jnl";
+    const std::string notes = dir.filePath(QStringLiteral("notes.txt")).toStdString();
+    {
+        std::ofstream out(notes);
+        out << "my notes\n";
+    }
+    struct Case
+    {
+        std::function<void()> cause;
+        std::string caption;
+        const char* text;
+        const char* png;
+    };
+    const Case cases[] = {
+        {[&] { QCOMPARE(::symlink(notes.c_str(), journal.c_str()), 0); }, journal,
+         JOURNAL_NAME_TAKEN_TEXT, "refused_journal_name_taken.png"},
+        {[&] {
+             QCOMPARE(::unlink(journal.c_str()), 0);
+             const std::string store = base + ".jtx";
+             QVERIFY(QFile::copy(QString::fromStdString(store),
+                                 QString::fromStdString(store + ".next")));
+             QCOMPARE(std::rename((store + ".next").c_str(), store.c_str()), 0);
+         },
+         base + ".jtx", FILE_REPLACED_TEXT, "refused_file_replaced.png"},
+    };
+    type_value(e, K_GF, "-600");
+    for (const Case& c : cases) {
+        c.cause();
+        seam->calls.clear();
+        tool(e, "save");
+        const auto boxes = seam->of_kind("message");
+        QCOMPARE(boxes.size(), size_t(1));
+        QCOMPARE(boxes[0].caption, c.caption);
+        QCOMPARE(boxes[0].text, std::string(c.text));
+        QVERIFY(e->IsModified());
+        QCOMPARE(value_text(e, K_GF), QStringLiteral("-600"));
+        db().masters.get_mst_record(0);
+        QCOMPARE(db().masters.edit_rec.value(K_GF).value, -552800.0);
+
+        bool fits = false;
+        when_modal([&](QWidget* w) {
+            QMessageBox* box = qobject_cast<QMessageBox*>(w);
+            QVERIFY(box);
+            QVERIFY(QTest::qWaitForWindowExposed(box));
+            QLabel* text = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            QVERIFY(text);
+            fits = label_text_fits(text) && box->rect().contains(text->geometry());
+            QVERIFY(box->grab().toImage().save(QStringLiteral(VELDRIX_TEST_OUTPUT_DIR "/")
+                                               + QLatin1String(c.png)));
+            box->button(QMessageBox::Ok)->click();
+        });
+        show_message_box(e, gstring(c.caption.c_str()), gstring(c.text), 0);
+        QVERIFY2(fits, c.png);
+    }
+    std::ifstream in(notes);
+    std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    QCOMPARE(kept, std::string("my notes\n"));
+    // Opened again, the file now at the name is the database's, and the
+    // typed record is saved.
+    db().open_database(nullptr, base.c_str());
+    seam->calls.clear();
+    tool(e, "save");
+    QVERIFY(seam->of_kind("message").empty());
+    QVERIFY(!e->IsModified());
+    db().masters.get_mst_record(0);
+    QCOMPARE(db().masters.edit_rec.value(K_GF).value, -600000.0);
 }
 
 void TestRecordEditors::deletionInTheMasterEditorAsksTheOthersFirst()
