@@ -23,8 +23,8 @@ const char* const JOURNAL_NAME_TAKEN_TEXT =
 
 const char* const FILE_REPLACED_TEXT =
     "The change was not made: this file of the data base was moved or replaced while the data "
-    "base was open, and the change would not reach the data base. What was saved before is "
-    "kept. Close the data base and open it again.";
+    "base was open, so the change would not reach the data base. Nothing was written. Close the "
+    "data base and open it again.";
 
 gstring more_names_text(const char* message, unsigned long names)
 {

@@ -501,6 +501,7 @@ TEST(HelpPages, QuoteTheDatabaseMessagesAsShown)
           dbtest::S(apart_from_store_text("File opens error.", "/data/thermo.elm",
                                           "/home/ann/project/U.jtx")),
           dbtest::S(more_names_text("File opens error.", 2)),
+          std::string(FILE_REPLACED_TEXT), std::string(JOURNAL_NAME_TAKEN_TEXT),
           dbtest::S(dbio::with_reason("File creation error.", ELOOP)),
           std::string(TAKEN_BACK_BEFORE_FAILURE_TEXT + 1)}) // without its line break
         EXPECT_NE(text.find("\"" + quoted + "\""), std::string::npos) << quoted;
