@@ -532,18 +532,13 @@ void TDataBase::take_back()
     const gstring base = path;
     try {
         journal.rollback();
-    } catch (...) {
-        // The journal stays: the next open puts the files back.
-        close_files();
-        lock.release();
-        throw;
-    }
-    // Memory follows the disk again: the indexes are read anew, through
-    // the files as they are open (their names may lead elsewhere by now),
-    // and the edit records keep what they held.
-    try {
+        // Memory follows the disk again: the indexes are read anew,
+        // through the files as they are open (their names may lead
+        // elsewhere by now), and the edit records keep what they held.
         load_files(base.CStr(), nullptr);
     } catch (...) {
+        // Should the rollback fail, the journal stays: the next open puts
+        // the files back.
         close_files();
         lock.release();
         throw;

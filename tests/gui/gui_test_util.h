@@ -13,8 +13,13 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 #include <QWidget>
+
+#include "dialogs.h"
+#include "gstring.h"
 
 // Runs action on the next modal widget once it is up (polled on the event
 // loop, so a box opened by the code under test gets its answer from here).
@@ -65,6 +70,28 @@ inline bool label_text_fits(const QLabel* label)
         flags |= Qt::TextWordWrap;
     const QRect needed = label->fontMetrics().boundingRect(area, flags, label->text());
     return area.contains(needed);
+}
+
+// Shows the real information box of the command runner with caption and
+// text over parent, saves a picture of it as png in the test output folder
+// and closes it: whether its text fits, every word of it, inside the box.
+inline bool information_box_fits(QWidget* parent, const std::string& caption,
+                                 const std::string& text, const char* png)
+{
+    bool fits = false;
+    when_modal([&](QWidget* w) {
+        QMessageBox* box = qobject_cast<QMessageBox*>(w);
+        QVERIFY(box);
+        QVERIFY(QTest::qWaitForWindowExposed(box));
+        QLabel* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        QVERIFY(label);
+        fits = label_text_fits(label) && box->rect().contains(label->geometry());
+        QVERIFY(box->grab().toImage().save(QStringLiteral(VELDRIX_TEST_OUTPUT_DIR "/")
+                                           + QLatin1String(png)));
+        box->button(QMessageBox::Ok)->click();
+    });
+    show_message_box(parent, gstring(caption.c_str()), gstring(text.c_str()), 0);
+    return fits;
 }
 
 // The direct child widgets of parent whose geometries overlap, as

@@ -637,20 +637,7 @@ void TestDBaseDialog::files_that_are_not_one_database_are_refused_in_a_whole_box
         QCOMPARE(base().database_name(), "good");
         QCOMPARE(label("Label_217")->text(), path("good"));
 
-        bool fits = false;
-        when_modal([&](QWidget* w) {
-            QMessageBox* box = qobject_cast<QMessageBox*>(w);
-            QVERIFY(box);
-            QVERIFY(QTest::qWaitForWindowExposed(box));
-            QLabel* text = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
-            QVERIFY(text);
-            fits = label_text_fits(text) && box->rect().contains(text->geometry());
-            QVERIFY(box->grab().toImage().save(QStringLiteral(VELDRIX_TEST_OUTPUT_DIR "/")
-                                               + QLatin1String(c.png)));
-            box->button(QMessageBox::Ok)->click();
-        });
-        show_message_box(manager(), gstring(c.caption.c_str()), gstring(c.text.c_str()), 0);
-        QVERIFY2(fits, c.png);
+        QVERIFY2(information_box_fits(manager(), c.caption, c.text, c.png), c.png);
     }
     QVERIFY(QFile::remove(path("hard.pmg")));
 }

@@ -7,8 +7,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QToolBar>
@@ -844,20 +842,7 @@ void TestRecordEditors::aSaveRefusedForTheFilesKeepsTheTypedRecord()
         db().masters.get_mst_record(0);
         QCOMPARE(db().masters.edit_rec.value(K_GF).value, -552800.0);
 
-        bool fits = false;
-        when_modal([&](QWidget* w) {
-            QMessageBox* box = qobject_cast<QMessageBox*>(w);
-            QVERIFY(box);
-            QVERIFY(QTest::qWaitForWindowExposed(box));
-            QLabel* text = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
-            QVERIFY(text);
-            fits = label_text_fits(text) && box->rect().contains(text->geometry());
-            QVERIFY(box->grab().toImage().save(QStringLiteral(VELDRIX_TEST_OUTPUT_DIR "/")
-                                               + QLatin1String(c.png)));
-            box->button(QMessageBox::Ok)->click();
-        });
-        show_message_box(e, gstring(c.caption.c_str()), gstring(c.text), 0);
-        QVERIFY2(fits, c.png);
+        QVERIFY2(information_box_fits(e, c.caption, c.text, c.png), c.png);
     }
     std::ifstream in(notes);
     std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
