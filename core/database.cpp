@@ -188,6 +188,10 @@ bool TDataBase::create_database(QWidget*, const char* base_path)
         file_exists(mst.CStr())) {
         // Files another program has open are not offered for overwriting.
         const database_lock probe = database_lock::take(base_path, false);
+        // Files put at the names under a program that is still writing
+        // them are not free either: its journal is still here.
+        error_if(TJournal::running_unit(TJournal::journal_path(base_path).CStr()), base_path,
+                 DATABASE_IN_USE_TEXT);
         if (!ask_yes_no_default_no(mst, "Files with this name already exist.\nDo you want to overwrite them?"))
             return false;
     }
@@ -233,7 +237,9 @@ void TDataBase::create_files(const char* base_path, const database_lock& by)
 {
     // A journal left beside the old files would take the new ones "back".
     journal.bind(base_path, by.files());
-    if (int error = journal.discard())
+    const int error = journal.discard();
+    error_if(error == EWOULDBLOCK, base_path, DATABASE_IN_USE_TEXT);
+    if (error != 0)
         throw_error(journal.file().c_str(),
                     dbio::with_reason("File creation error.", error).CStr());
     // Each name must still lead to the file locked: only that one is emptied.

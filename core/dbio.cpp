@@ -1,6 +1,7 @@
 #include "dbio.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -232,6 +233,14 @@ int remove_file(const char* path)
     return 0;
 }
 
+int lock_file(int fd)
+{
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        if (errno != EINTR)
+            return errno;
+    return 0;
+}
+
 int remove_own(const char* path, const file_id& id)
 {
     struct stat st;
@@ -319,8 +328,7 @@ gstring reason(int error)
     case IS_SOCKET:
         return gstring("Is a socket, not a file");
     case IS_REPLACED:
-        return gstring("It was moved or replaced while the data base was being opened: open it "
-                       "again");
+        return gstring("Another file was put at its name meanwhile: try again");
     default:
         return gstring(std::strerror(error));
     }

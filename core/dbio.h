@@ -81,6 +81,9 @@ int open_unfollowed(const char* path, int& fd);
 // it is missing (and never empties it). fd is -1 on failure. Refuses what
 // is no regular file as open_file does.
 int open_for_lock(const char* path, bool create, int& fd);
+// An exclusive flock lock on fd, not waiting: 0, EWOULDBLOCK when another
+// open of the file holds one, or another errno.
+int lock_file(int fd);
 // Removing a file that is not there is no failure.
 int remove_file(const char* path);
 // Removes the name path only while it holds the file id itself (a link at

@@ -1,6 +1,5 @@
 #include "dblock.h"
 
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -63,14 +62,6 @@ void drop_entry(int entry)
     // Closing the last descriptor of the lock drops it.
     ::close(file.fd);
     file = held_file();
-}
-
-int lock_file(int fd)
-{
-    while (::flock(fd, LOCK_EX | LOCK_NB) != 0)
-        if (errno != EINTR)
-            return errno;
-    return 0;
 }
 
 } // namespace
@@ -146,7 +137,7 @@ database_lock database_lock::take(const char* base_path, bool create)
             lock.entries[slot] = entry;
             continue;
         }
-        if (int refused = lock_file(fd)) {
+        if (int refused = dbio::lock_file(fd)) {
             ::close(fd);
             if (refused == EWOULDBLOCK)
                 throw_error(base_path, DATABASE_IN_USE_TEXT);

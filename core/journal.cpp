@@ -10,6 +10,7 @@
 #include <iterator>
 #include <vector>
 
+#include "dblock.h"
 #include "dbio.h"
 #include "terror.h"
 #include "tfile.h"
@@ -213,6 +214,20 @@ bool put_back(const std::vector<unsigned char>& j, const int fd[JOURNAL_FILES],
     return sound;
 }
 
+// Ends the journal open as fd: its name goes, while it still holds it.
+// Should the journal have another name by then (its folder renamed, a hard
+// link made), it is emptied through fd as well: the next open there finds
+// no header, takes nothing back and removes it. 0, or the errno.
+int forget_journal(int fd, const char* path, const dbio::file_id& id)
+{
+    if (int error = dbio::remove_own(path, id))
+        return error;
+    struct stat st;
+    if (::fstat(fd, &st) != 0)
+        return errno;
+    return st.st_nlink > 0 ? dbio::truncate_to(fd, path, 0) : 0;
+}
+
 } // namespace
 
 TJournal::TJournal() = default;
@@ -321,6 +336,11 @@ int TJournal::start()
         return error;
     }
     int error = dbio::create_new(path.c_str(), fd);
+    // Locked while the unit runs: another program that reaches the database
+    // by names that were given to other files meanwhile must not take this
+    // journal back under this program's feet.
+    if (error == 0)
+        error = dbio::lock_file(fd);
     if (error == 0)
         error = dbio::identify(fd, journal_id);
     if (error != 0) {
@@ -449,7 +469,7 @@ int TJournal::commit()
     if (started) {
         // Until it is gone, a stop still takes the unit back whole; and the
         // rollback that follows a failure here reads it through fd.
-        if (int error = dbio::remove_own(path.c_str(), journal_id))
+        if (int error = forget_journal(fd, path.c_str(), journal_id))
             return error;
         close_journal();
     }
@@ -487,7 +507,7 @@ void TJournal::rollback()
             cannot_put_back(base_file(base, slot), EBADF);
     }
     put_back(j, open_fds, base);
-    if (int r = dbio::remove_own(jpath.CStr(), journal_id))
+    if (int r = forget_journal(jfd, jpath.CStr(), journal_id))
         cannot_put_back(jpath, r);
 }
 
@@ -496,7 +516,19 @@ int TJournal::discard()
     // A pipe or a folder at its name is no journal, and not ours to remove.
     if (int kind = dbio::not_a_file(path.c_str()))
         return kind;
+    if (running_unit(path))
+        return EWOULDBLOCK;
     return dbio::remove_file(path.c_str());
+}
+
+bool TJournal::running_unit(const std::string& journal)
+{
+    int fd = -1;
+    if (dbio::open_unfollowed(journal.c_str(), fd) != 0)
+        return false;
+    const int error = dbio::lock_file(fd);
+    ::close(fd);
+    return error == EWOULDBLOCK;
 }
 
 bool TJournal::recover()
@@ -513,6 +545,12 @@ bool TJournal::recover()
     if (error != 0)
         cannot_put_back(jpath, error);
     const closing_fd closer(jfd);
+    // A program that runs the unit still holds it.
+    error = dbio::lock_file(jfd);
+    if (error == EWOULDBLOCK)
+        throw_error(base.c_str(), DATABASE_IN_USE_TEXT);
+    if (error != 0)
+        cannot_put_back(jpath, error);
     struct stat st;
     if (::fstat(jfd, &st) != 0)
         cannot_put_back(jpath, errno);
@@ -525,18 +563,19 @@ bool TJournal::recover()
     jid.inode = (unsigned long long)st.st_ino;
     const std::vector<unsigned char> j = read_journal(jfd, jpath);
 
+    const bool whole = whole_header(j);
     database_fds db;
-    for (int slot = 0; whole_header(j) && slot < JOURNAL_FILES; ++slot) {
+    for (int slot = 0; whole && slot < JOURNAL_FILES; ++slot) {
         const gstring name = base_file(base, slot);
-        const dbio::file_id* expected = ids[slot].known() ? &ids[slot] : nullptr;
-        int e = dbio::open_file(name.CStr(), false, db.fd[slot], expected);
+        // Only into the files locked: a file that was missing then is none.
+        int e = dbio::open_file(name.CStr(), false, db.fd[slot], &ids[slot]);
         if (e == dbio::IS_REPLACED)
             throw_error(name.CStr(), dbio::with_reason("File opens error.", e).CStr());
         if (e != 0)
             cannot_put_back(name, e);
     }
-    const bool applied = whole_header(j) && put_back(j, db.fd, base);
-    if (int r = dbio::remove_own(jpath.CStr(), jid))
+    const bool applied = whole && put_back(j, db.fd, base);
+    if (int r = forget_journal(jfd, jpath.CStr(), jid))
         cannot_put_back(jpath, r);
     return applied;
 }

@@ -94,8 +94,12 @@ public:
     // taken back.
     bool recover();
     // Removes a journal left beside files that are being made anew: 0, or
-    // the errno (or dbio::not_a_file code) of the failure.
+    // the errno (or dbio::not_a_file code) of the failure; EWOULDBLOCK when
+    // it is the journal of a unit that a program is running.
     int discard();
+    // Whether the journal at that name belongs to a unit that a program is
+    // running now (it holds the journal's lock while it does).
+    static bool running_unit(const std::string& journal);
     // The journal lies beside the real files: it is named from the text
     // store's path with every symbolic link resolved, of the folders and
     // of the file (a dangling link too), so that each name of one database

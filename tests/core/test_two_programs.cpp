@@ -1000,3 +1000,58 @@ TEST_F(TwoPrograms, AChangeTakenBackStaysWithTheFilesThatWereOpened)
         EXPECT_EQ(now.at(ext), before.at(ext)) << ext;
     EXPECT_TERROR(replace_texts(db), store, FILE_REPLACED_TEXT);
 }
+
+TEST_F(TwoPrograms, ASaveWhoseFolderIsRenamedMeanwhileStaysSaved)
+{
+    // The database's folder is renamed while a save writes: the save ends
+    // through the files it opened, and its journal, now under the new
+    // folder, is emptied so that the next open there takes nothing back.
+    const std::string dir = tmp.path("moving");
+    ASSERT_EQ(::mkdir(dir.c_str(), 0777), 0);
+    for (const char* ext : JOURNAL_EXTENSIONS)
+        copy_to(base + ext, dir + "/T" + ext);
+    db.open_database(nullptr, (dir + "/T").c_str());
+    static std::string from, to;
+    static bool renamed;
+    from = dir;
+    to = tmp.path("moved");
+    renamed = false;
+    dbio::change_hook previous = dbio::set_change_hook(
+        [](dbio::change what, const char* path, void*) {
+            if (!renamed && what == dbio::change::write && has_extension(path, ".mst")) {
+                renamed = true;
+                EXPECT_EQ(::rename(from.c_str(), to.c_str()), 0);
+            }
+            return 0;
+        },
+        nullptr);
+    replace_texts(db);
+    dbio::set_change_hook(previous, nullptr);
+    ASSERT_TRUE(renamed);
+    db.close_database(nullptr);
+    seam.calls.clear();
+    db.open_database(nullptr, (to + "/T").c_str());
+    EXPECT_TRUE(seam.of_kind("message").empty());
+    EXPECT_FALSE(std::filesystem::exists(to + "/T.jnl"));
+    db.masters.get_mst_record(db.masters.find_mst_record("H+"));
+    EXPECT_STREQ(db.masters.edit_rec.REFERENCE, "and a longer reference as well");
+}
+
+TEST_F(TwoPrograms, AJournalOfAProgramStillWritingIsNotTakenBack)
+{
+    // A program is in the middle of a save when all four files are replaced
+    // by rename under it: another program reaches new files, unlocked, but
+    // the journal beside them belongs to the unit still running, and is
+    // neither taken back into them nor removed.
+    OtherProgram writing(base, [](TDataBase& d) {
+        dbio::set_change_hook(stop_before_commit, nullptr);
+        replace_texts(d);
+    });
+    ASSERT_TRUE(writing.ready());
+    for (const char* ext : JOURNAL_EXTENSIONS)
+        put_by_rename(base + ext, base + ext);
+    const Files before = regular_files(tmp.path(""));
+    for (const bool create : {false, true})
+        EXPECT_EQ(open_or_make(create, base), base + "|" + DATABASE_IN_USE_TEXT);
+    expect_unchanged(before);
+}
