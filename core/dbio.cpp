@@ -21,6 +21,14 @@ int ask_hook(change what, const char* path)
     return installed_hook ? installed_hook(what, path, hook_context) : 0;
 }
 
+file_id id_of(const struct stat& st)
+{
+    file_id id;
+    id.device = (unsigned long long)st.st_dev;
+    id.inode = (unsigned long long)st.st_ino;
+    return id;
+}
+
 // 0 for a regular file, otherwise what not_a_file says of the mode.
 int kind_of(mode_t mode)
 {
@@ -41,8 +49,8 @@ int kind_of(mode_t mode)
 // after the open: a pipe would make a plain open wait for a writer, and a
 // device may act on being opened. The open itself does not wait (the race
 // of something put at the name in between is met by the second look), and
-// the descriptor is left blocking as usual.
-int open_regular(const char* path, int flags, int& fd)
+// the descriptor is left blocking as usual. id: set to the file's.
+int open_regular(const char* path, int flags, int& fd, file_id* id = nullptr)
 {
     fd = -1;
     if (int kind = not_a_file(path))
@@ -65,6 +73,8 @@ int open_regular(const char* path, int flags, int& fd)
         return error;
     struct stat st;
     error = ::fstat(fd, &st) != 0 ? errno : kind_of(st.st_mode);
+    if (error == 0 && id)
+        *id = id_of(st);
     if (error == 0) {
         const int status = ::fcntl(fd, F_GETFL);
         if (status == -1 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == -1)
@@ -138,18 +148,6 @@ bool is_not_a_file(int error)
     return error == EISDIR || error == IS_PIPE || error == IS_DEVICE || error == IS_SOCKET;
 }
 
-namespace {
-
-file_id id_of(const struct stat& st)
-{
-    file_id id;
-    id.device = (unsigned long long)st.st_dev;
-    id.inode = (unsigned long long)st.st_ino;
-    return id;
-}
-
-} // namespace
-
 int identify(const char* path, file_id& id)
 {
     struct stat st;
@@ -214,14 +212,14 @@ int open_unfollowed(const char* path, int& fd)
     return open_regular(path, O_RDWR | O_NOFOLLOW, fd);
 }
 
-int open_for_lock(const char* path, bool create, int& fd)
+int open_for_lock(const char* path, bool create, int& fd, file_id& id)
 {
-    const int error = open_regular(path, O_RDONLY, fd);
+    const int error = open_regular(path, O_RDONLY, fd, &id);
     if (error != ENOENT || !create)
         return error;
     if (int failure = ask_hook(change::create, path))
         return failure;
-    return open_regular(path, O_RDONLY | O_CREAT, fd);
+    return open_regular(path, O_RDONLY | O_CREAT, fd, &id);
 }
 
 int remove_file(const char* path)

@@ -78,9 +78,9 @@ int create_new(const char* path, int& fd);
 // following a link at the name (ELOOP then). fd is -1 on failure.
 int open_unfollowed(const char* path, int& fd);
 // Opens path to be locked, for reading only; create makes it, empty, when
-// it is missing (and never empties it). fd is -1 on failure. Refuses what
-// is no regular file as open_file does.
-int open_for_lock(const char* path, bool create, int& fd);
+// it is missing (and never empties it). fd is -1 on failure; id is set to
+// the file's. Refuses what is no regular file as open_file does.
+int open_for_lock(const char* path, bool create, int& fd, file_id& id);
 // An exclusive flock lock on fd, not waiting: 0, EWOULDBLOCK when another
 // open of the file holds one, or another errno.
 int lock_file(int fd);

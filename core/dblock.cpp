@@ -44,12 +44,12 @@ int store_slot(const held_file& file)
     return int(files.size() - 1);
 }
 
-// The entry of this program that holds file id, or -1.
-int held_entry(const dbio::file_id& id)
+// The entry of program me that holds file id, or -1.
+int held_entry(const dbio::file_id& id, pid_t me)
 {
     const std::vector<held_file>& files = table();
     for (size_t k = 0; k < files.size(); ++k)
-        if (files[k].holders > 0 && files[k].owner == ::getpid() && files[k].id == id)
+        if (files[k].holders > 0 && files[k].owner == me && files[k].id == id)
             return int(k);
     return -1;
 }
@@ -112,24 +112,20 @@ database_lock database_lock::take(const char* base_path, bool create)
 {
     // Released whole, should any file be refused.
     database_lock lock;
+    const pid_t me = ::getpid();
     for (int slot = 0; slot < FILES; ++slot) {
         gstring name(base_path);
         name += JOURNAL_EXTENSIONS[slot];
         const char* const message = create ? "File creation error." : "File opens error.";
         int fd = -1;
-        int error = dbio::open_for_lock(name.CStr(), create, fd);
+        dbio::file_id id;
+        const int error = dbio::open_for_lock(name.CStr(), create, fd, id);
         if (error == ENOENT && !create)
             continue; // nothing there to hold
-        dbio::file_id id;
-        if (error == 0)
-            error = dbio::identify(fd, id);
-        if (error != 0) {
-            if (fd >= 0)
-                ::close(fd);
+        if (error != 0)
             throw_error(name.CStr(), dbio::with_reason(message, error).CStr());
-        }
         lock.ids[slot] = id;
-        const int entry = held_entry(id);
+        const int entry = held_entry(id, me);
         if (entry >= 0) {
             // This program holds it already.
             ::close(fd);
@@ -147,7 +143,7 @@ database_lock database_lock::take(const char* base_path, bool create)
         file.id = id;
         file.fd = fd;
         file.holders = 1;
-        file.owner = ::getpid();
+        file.owner = me;
         lock.entries[slot] = store_slot(file);
     }
     return lock;

@@ -336,11 +336,6 @@ int TJournal::start()
         return error;
     }
     int error = dbio::create_new(path.c_str(), fd);
-    // Locked while the unit runs: another program that reaches the database
-    // by names that were given to other files meanwhile must not take this
-    // journal back under this program's feet.
-    if (error == 0)
-        error = dbio::lock_file(fd);
     if (error == 0)
         error = dbio::identify(fd, journal_id);
     if (error != 0) {
@@ -353,6 +348,13 @@ int TJournal::start()
     }
     // Made: a rollback removes it, even when its header did not get written.
     started = true;
+    // Locked while the unit runs: another program that reaches the database
+    // by names that were given to other files meanwhile must not take this
+    // journal back under this program's feet.
+    if ((error = dbio::lock_file(fd)) != 0) {
+        broken = error;
+        return error;
+    }
     nonce = fresh_nonce();
     std::string header(MAGIC, sizeof MAGIC);
     put_le(header, JOURNAL_VERSION, 4);
@@ -557,7 +559,8 @@ bool TJournal::recover()
     // A second name may be another database's journal: taken back here it
     // would write that database's bytes into this one, and be lost there.
     if (st.st_nlink > 1)
-        throw_error(jpath.CStr(), more_names_text("File opens error.", (unsigned long)st.st_nlink).CStr());
+        throw_error(jpath.CStr(),
+                    more_names_text("File opens error.", (unsigned long)st.st_nlink).CStr());
     dbio::file_id jid;
     jid.device = (unsigned long long)st.st_dev;
     jid.inode = (unsigned long long)st.st_ino;

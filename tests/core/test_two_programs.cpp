@@ -822,7 +822,8 @@ TEST_F(TwoPrograms, TheJournalIsMadeNewNeverThroughANameThatIsThere)
     const std::string journal = base + ".jnl";
     const std::string notes = tmp.path("notes/notes.txt");
     ASSERT_EQ(::mkdir(tmp.path("notes").c_str(), 0777), 0);
-    dbtest::write_file(notes, std::vector<unsigned char>{'m', 'y', ' ', 'n', 'o', 't', 'e', 's', '\n'});
+    const std::string text = "my notes\n";
+    dbtest::write_file(notes, std::vector<unsigned char>(text.begin(), text.end()));
     struct Case
     {
         const char* what;
@@ -873,7 +874,8 @@ TEST_F(TwoPrograms, AJournalWithASecondNameIsNotTakenBack)
     const Files before = regular_files(tmp.path(""));
     for (const std::string& at : {X, base}) {
         SCOPED_TRACE(at);
-        EXPECT_EQ(open_or_make(false, at), at + ".jnl|" + S(more_names_text("File opens error.", 2)));
+        EXPECT_EQ(open_or_make(false, at),
+                  at + ".jnl|" + S(more_names_text("File opens error.", 2)));
         expect_unchanged(before);
     }
     ASSERT_EQ(::unlink((X + ".jnl").c_str()), 0);
