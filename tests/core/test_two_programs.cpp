@@ -317,6 +317,21 @@ void replace_texts(TDataBase& db)
     m.update_mst_record(m.find_mst_record("H+"));
 }
 
+// A save that stops when every write of it is in the files and only the
+// removal of its journal is left.
+void stop_in_a_save(TDataBase& db)
+{
+    dbio::set_change_hook(stop_before_commit, nullptr);
+    replace_texts(db);
+}
+
+// The master's texts are those that replace_texts saved.
+void expect_replaced_texts(TDataBase& db)
+{
+    db.masters.get_mst_record(db.masters.find_mst_record("H+"));
+    EXPECT_STREQ(db.masters.edit_rec.REFERENCE, "and a longer reference as well");
+}
+
 } // namespace
 
 TEST_F(TwoPrograms, AnotherProgramsDatabaseIsRefusedUntilItEnds)
@@ -330,11 +345,7 @@ TEST_F(TwoPrograms, AnotherProgramsDatabaseIsRefusedUntilItEnds)
     };
     const Case cases[] = {
         {"held open, idle", nullptr},
-        {"stopped in the middle of a save",
-         [](TDataBase& d) {
-             dbio::set_change_hook(stop_before_commit, nullptr);
-             replace_texts(d);
-         }},
+        {"stopped in the middle of a save", stop_in_a_save},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -848,8 +859,7 @@ TEST_F(TwoPrograms, TheJournalIsMadeNewNeverThroughANameThatIsThere)
     replace_texts(db);
     EXPECT_FALSE(std::filesystem::exists(journal));
     reopen();
-    db.masters.get_mst_record(db.masters.find_mst_record("H+"));
-    EXPECT_STREQ(db.masters.edit_rec.REFERENCE, "and a longer reference as well");
+    expect_replaced_texts(db);
 }
 
 TEST_F(TwoPrograms, AJournalWithASecondNameIsNotTakenBack)
@@ -860,10 +870,7 @@ TEST_F(TwoPrograms, AJournalWithASecondNameIsNotTakenBack)
     // back into the copy, and the journal is kept for its own database,
     // which takes it back once the second name is gone.
     {
-        OtherProgram stopped(base, [](TDataBase& d) {
-            dbio::set_change_hook(stop_before_commit, nullptr);
-            replace_texts(d);
-        });
+        OtherProgram stopped(base, stop_in_a_save);
         ASSERT_TRUE(stopped.ready());
     }
     ASSERT_TRUE(std::filesystem::exists(base + ".jnl"));
@@ -963,8 +970,7 @@ TEST_F(TwoPrograms, EveryFileIsHeldAndAChangeGoesOnlyIntoTheFilesThatWereOpened)
     db.open_database(nullptr, T.c_str());
     replace_texts(db);
     db.open_database(nullptr, T.c_str());
-    db.masters.get_mst_record(db.masters.find_mst_record("H+"));
-    EXPECT_STREQ(db.masters.edit_rec.REFERENCE, "and a longer reference as well");
+    expect_replaced_texts(db);
 }
 
 TEST_F(TwoPrograms, AChangeTakenBackStaysWithTheFilesThatWereOpened)
@@ -1035,8 +1041,7 @@ TEST_F(TwoPrograms, ASaveWhoseFolderIsRenamedMeanwhileStaysSaved)
     db.open_database(nullptr, (to + "/T").c_str());
     EXPECT_TRUE(seam.of_kind("message").empty());
     EXPECT_FALSE(std::filesystem::exists(to + "/T.jnl"));
-    db.masters.get_mst_record(db.masters.find_mst_record("H+"));
-    EXPECT_STREQ(db.masters.edit_rec.REFERENCE, "and a longer reference as well");
+    expect_replaced_texts(db);
 }
 
 TEST_F(TwoPrograms, AJournalOfAProgramStillWritingIsNotTakenBack)
@@ -1045,10 +1050,7 @@ TEST_F(TwoPrograms, AJournalOfAProgramStillWritingIsNotTakenBack)
     // by rename under it: another program reaches new files, unlocked, but
     // the journal beside them belongs to the unit still running, and is
     // neither taken back into them nor removed.
-    OtherProgram writing(base, [](TDataBase& d) {
-        dbio::set_change_hook(stop_before_commit, nullptr);
-        replace_texts(d);
-    });
+    OtherProgram writing(base, stop_in_a_save);
     ASSERT_TRUE(writing.ready());
     for (const char* ext : JOURNAL_EXTENSIONS)
         put_by_rename(base + ext, base + ext);
