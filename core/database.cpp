@@ -342,6 +342,11 @@ void TDataBase::open_again(const gstring& base, const int kept[3])
     path = base;
     name = last_component(base.CStr());
     open = true;
+    restore_currents(kept);
+}
+
+void TDataBase::restore_currents(const int kept[3])
+{
     elements.current = kept[0];
     masters.current = kept[1];
     products.current = kept[2];
@@ -535,13 +540,12 @@ void TDataBase::end_batch(bool keep)
 
 void TDataBase::take_back()
 {
-    const gstring base = path;
     try {
         journal.rollback();
         // Memory follows the disk again: the indexes are read anew,
         // through the files as they are open (their names may lead
         // elsewhere by now), and the edit records keep what they held.
-        load_files(base.CStr(), nullptr);
+        load_files(path.CStr(), nullptr);
     } catch (...) {
         // Should the rollback fail, the journal stays: the next open puts
         // the files back.
@@ -549,9 +553,7 @@ void TDataBase::take_back()
         lock.release();
         throw;
     }
-    elements.current = currents[0];
-    masters.current = currents[1];
-    products.current = currents[2];
+    restore_currents(currents);
 }
 
 TBatchWrite::~TBatchWrite()

@@ -100,6 +100,8 @@ private:
     // Opens the database of base again, under its lock, with the edit
     // records' current indexes kept; a failure leaves no database open.
     void open_again(const gstring& base, const int kept[3]);
+    // The edit records' current indexes set back to kept.
+    void restore_currents(const int kept[3]);
     // Saves every file's batch, then ends the unit of change.
     void save_unit();
     // Puts the files back as they were when the unit began, and opens the

@@ -44,8 +44,7 @@ int db_filebuf::reset()
     if (::fstat(fd, &st) != 0)
         return errno;
     os_size = long(st.st_size);
-    id.device = (unsigned long long)st.st_dev;
-    id.inode = (unsigned long long)st.st_ino;
+    id = dbio::id_of(st);
     return 0;
 }
 

@@ -21,14 +21,6 @@ int ask_hook(change what, const char* path)
     return installed_hook ? installed_hook(what, path, hook_context) : 0;
 }
 
-file_id id_of(const struct stat& st)
-{
-    file_id id;
-    id.device = (unsigned long long)st.st_dev;
-    id.inode = (unsigned long long)st.st_ino;
-    return id;
-}
-
 // 0 for a regular file, otherwise what not_a_file says of the mode.
 int kind_of(mode_t mode)
 {
@@ -148,6 +140,14 @@ bool is_not_a_file(int error)
     return error == EISDIR || error == IS_PIPE || error == IS_DEVICE || error == IS_SOCKET;
 }
 
+file_id id_of(const struct stat& st)
+{
+    file_id id;
+    id.device = (unsigned long long)st.st_dev;
+    id.inode = (unsigned long long)st.st_ino;
+    return id;
+}
+
 int identify(const char* path, file_id& id)
 {
     struct stat st;
@@ -177,9 +177,9 @@ int open_file(const char* path, bool create, int& fd, const file_id* expected)
             return failure;
     }
     // Not emptied by the open: only once it is known to be the file meant.
-    int error = open_regular(path, O_RDWR | (create ? O_CREAT : 0), fd);
     file_id id;
-    if (error == 0 && expected && (error = identify(fd, id)) == 0 && id != *expected)
+    int error = open_regular(path, O_RDWR | (create ? O_CREAT : 0), fd, &id);
+    if (error == 0 && expected && id != *expected)
         error = IS_REPLACED;
     if (error == 0 && create)
         while (::ftruncate(fd, 0) != 0)

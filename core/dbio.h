@@ -8,6 +8,8 @@
 #ifndef VELDRIX_DBIO_H
 #define VELDRIX_DBIO_H
 
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <string>
 
@@ -58,7 +60,8 @@ struct file_id
     bool operator!=(const file_id& other) const { return !(*this == other); }
 };
 // The identity of the file path leads to (links followed), or of fd; 0 or
-// the errno.
+// the errno. id_of: of the file a stat describes.
+file_id id_of(const struct stat& st);
 int identify(const char* path, file_id& id);
 int identify(int fd, file_id& id);
 // What open_file gives when the file at a name is not the one expected:

@@ -561,9 +561,7 @@ bool TJournal::recover()
     if (st.st_nlink > 1)
         throw_error(jpath.CStr(),
                     more_names_text("File opens error.", (unsigned long)st.st_nlink).CStr());
-    dbio::file_id jid;
-    jid.device = (unsigned long long)st.st_dev;
-    jid.inode = (unsigned long long)st.st_ino;
+    const dbio::file_id jid = dbio::id_of(st);
     const std::vector<unsigned char> j = read_journal(jfd, jpath);
 
     const bool whole = whole_header(j);

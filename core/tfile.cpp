@@ -1,7 +1,5 @@
 #include "tfile.h"
 
-#include <sys/stat.h>
-
 #include <cstring>
 
 #include "binio.h"
@@ -170,12 +168,10 @@ void TFile::open_file(const char* file_name, const dbio::file_id* expected)
 void TFile::reload()
 {
     const std::string name = opened_path;
-    if (int error = file_buffer.reset()) {
+    if (int error = reset_stream()) {
         close_file();
         throw_error(name.c_str(), dbio::with_reason("File opens error.", error).CStr());
     }
-    stream.clear();
-    last_seek = -1;
     batching = false;
     open_after_stop = false;
     uncounted_from = -1;
@@ -295,7 +291,7 @@ void TFile::store_header(const file_header& next)
     put_header(next);
     if (!stream.good()) {
         const TError failure = write_failure("write_header", "File header write error.");
-        reopen_stream();
+        reset_stream();
         throw failure;
     }
     header = next;
@@ -315,18 +311,18 @@ void TFile::finish_write(const char* context, const char* message)
     stream.flush();
     if (!stream.good()) {
         const TError failure = write_failure(context, message);
-        reopen_stream();
+        reset_stream();
         throw failure;
     }
 }
 
-void TFile::reopen_stream()
+int TFile::reset_stream()
 {
     // What a failed write left waiting must not be tried again. The same
     // descriptor goes on: the name may lead to another file by now.
-    file_buffer.reset();
     stream.clear();
     last_seek = -1;
+    return file_buffer.reset();
 }
 
 void TFile::begin_batch(bool keep_progress)

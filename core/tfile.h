@@ -220,8 +220,8 @@ private:
     // Closes the stream and forgets every position known on it.
     void close_stream();
     // Drops what a failed write left waiting, and its failure; the stream
-    // goes on with the same file.
-    void reopen_stream();
+    // goes on with the same file, its length read again. 0 or the errno.
+    int reset_stream();
     // Reads and checks the header of the stream just opened, then loads the
     // index; closes the file when that fails.
     void read_opened(const char* file_name);
