@@ -118,10 +118,13 @@ void check_names(const char* base_path, bool create)
     if (real_journal != journal)
         throw_error(journal.c_str(), apart_from_store_text(message, real_journal, store).CStr());
 
-    for (const std::string& name : given) {
+    // A journal with a second name may be another database's journal, or
+    // any file a program holds.
+    const std::string* const named[] = {&given[0], &given[1], &given[2], &given[3], &journal};
+    for (const std::string* name : named) {
         struct stat st;
-        if (::stat(name.c_str(), &st) == 0 && st.st_nlink > 1)
-            throw_error(name.c_str(), more_names_text(message, (unsigned long)st.st_nlink).CStr());
+        if (::stat(name->c_str(), &st) == 0 && st.st_nlink > 1)
+            throw_error(name->c_str(), more_names_text(message, (unsigned long)st.st_nlink).CStr());
     }
 }
 
@@ -187,7 +190,9 @@ bool TDataBase::create_database(QWidget*, const char* base_path)
     if (file_exists(jtx.CStr()) || file_exists(pmg.CStr()) || file_exists(elm.CStr()) ||
         file_exists(mst.CStr())) {
         // Files another program has open are not offered for overwriting.
-        const database_lock probe = database_lock::take(base_path, false);
+        // Each file there must be writable too: refused now, before the
+        // question, nothing has been emptied.
+        const database_lock probe = database_lock::take(base_path, database_lock::mode::look);
         // Files put at the names under a program that is still writing
         // them are not free either: its journal is still here.
         error_if(TJournal::running_unit(TJournal::journal_path(base_path).CStr()), base_path,
@@ -242,10 +247,14 @@ void TDataBase::create_files(const char* base_path, const database_lock& by)
     if (error != 0)
         throw_error(journal.file().c_str(),
                     dbio::with_reason("File creation error.", error).CStr());
-    // Each name must still lead to the file locked: only that one is emptied.
+    // Each name must still lead to the file locked: only that one is
+    // emptied. All four are emptied before any is written, so that a New
+    // Database that fails part way leaves no old records beside new files.
     for (int slot = 0; slot < JOURNAL_FILES; ++slot)
-        file(slot)->create_file(with_extension(base_path, JOURNAL_EXTENSIONS[slot]).CStr(),
-                                &by.files()[slot]);
+        file(slot)->empty_file(with_extension(base_path, JOURNAL_EXTENSIONS[slot]).CStr(),
+                               &by.files()[slot]);
+    for (int slot = 0; slot < JOURNAL_FILES; ++slot)
+        file(slot)->write_new_header();
 }
 
 void TDataBase::load_files(const char* base_path, const dbio::file_id* ids)
@@ -356,7 +365,8 @@ void TDataBase::switch_to(const char* base_path,
                           void (TDataBase::*make)(const char*, const database_lock&), bool create)
 {
     // Refused before anything closes: the database that is open stays open.
-    const database_lock next = database_lock::take(base_path, create);
+    database_lock next = database_lock::take(
+        base_path, create ? database_lock::mode::make : database_lock::mode::open);
     const bool was_open = open;
     const gstring old_path = path;
     const int kept[3] = {elements.current, masters.current, products.current};
@@ -366,8 +376,10 @@ void TDataBase::switch_to(const char* base_path,
     } catch (...) {
         // No half-made or half-open database stays behind a failure: the
         // one that was open is opened again as it was, and the failure
-        // passes on. Should that fail too, no database is open.
+        // passes on. Should that fail too, no database is open. A New
+        // Database leaves none of the files it made.
         close_files();
+        next.remove_made();
         if (was_open) {
             try {
                 open_again(old_path, kept);

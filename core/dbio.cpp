@@ -1,7 +1,6 @@
 #include "dbio.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,10 +10,20 @@
 
 namespace dbio {
 
+static_assert(sizeof(off_t) >= 8, "the lock lies past any data: it needs 64-bit file offsets");
+
 namespace {
 
 change_hook installed_hook = nullptr;
 void* hook_context = nullptr;
+
+int system_lock(int fd, int command, struct flock* lock)
+{
+    return ::fcntl(fd, command, lock);
+}
+
+const system_calls system_own = {::pread, ::pwrite, system_lock};
+const system_calls* calls = &system_own;
 
 int ask_hook(change what, const char* path)
 {
@@ -82,7 +91,7 @@ int open_regular(const char* path, int flags, int& fd, file_id* id = nullptr)
 int pwrite_all(int fd, const char* p, size_t n, long offset)
 {
     while (n > 0) {
-        ssize_t done = ::pwrite(fd, p, n, off_t(offset));
+        ssize_t done = calls->pwrite(fd, p, n, off_t(offset));
         if (done < 0) {
             if (errno == EINTR)
                 continue;
@@ -98,6 +107,13 @@ int pwrite_all(int fd, const char* p, size_t n, long offset)
 }
 
 } // namespace
+
+const system_calls* set_system_calls(const system_calls* installed)
+{
+    const system_calls* before = calls == &system_own ? nullptr : calls;
+    calls = installed ? installed : &system_own;
+    return before;
+}
 
 change_hook set_change_hook(change_hook hook, void* context)
 {
@@ -212,14 +228,9 @@ int open_unfollowed(const char* path, int& fd)
     return open_regular(path, O_RDWR | O_NOFOLLOW, fd);
 }
 
-int open_for_lock(const char* path, bool create, int& fd, file_id& id)
+int open_for_lock(const char* path, int& fd, file_id& id)
 {
-    const int error = open_regular(path, O_RDONLY, fd, &id);
-    if (error != ENOENT || !create)
-        return error;
-    if (int failure = ask_hook(change::create, path))
-        return failure;
-    return open_regular(path, O_RDONLY | O_CREAT, fd, &id);
+    return open_regular(path, O_RDWR, fd, &id);
 }
 
 int remove_file(const char* path)
@@ -233,10 +244,25 @@ int remove_file(const char* path)
 
 int lock_file(int fd)
 {
-    while (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+    struct flock lock = {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = off_t(LOCK_BYTE);
+    lock.l_len = 1;
+    while (calls->lock(fd, F_OFD_SETLK, &lock) != 0) {
+        // Held by another open: EAGAIN here, EACCES on some filesystems
+        // (an SMB share).
+        if (errno == EAGAIN || errno == EACCES)
+            return EWOULDBLOCK;
         if (errno != EINTR)
             return errno;
+    }
     return 0;
+}
+
+bool lock_unsupported(int error)
+{
+    return error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS;
 }
 
 int remove_own(const char* path, const file_id& id)
@@ -254,7 +280,7 @@ long read_at(int fd, void* data, size_t n, long offset, int& error)
     char* p = static_cast<char*>(data);
     size_t got = 0;
     while (got < n) {
-        ssize_t r = ::pread(fd, p + got, n - got, off_t(offset + long(got)));
+        ssize_t r = calls->pread(fd, p + got, n - got, off_t(offset + long(got)));
         if (r < 0) {
             if (errno == EINTR)
                 continue;

@@ -8,7 +8,9 @@
 #ifndef VELDRIX_DBIO_H
 #define VELDRIX_DBIO_H
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 
 #include <cstddef>
 #include <string>
@@ -80,19 +82,50 @@ int create_new(const char* path, int& fd);
 // Opens the existing file at path for reading and writing without
 // following a link at the name (ELOOP then). fd is -1 on failure.
 int open_unfollowed(const char* path, int& fd);
-// Opens path to be locked, for reading only; create makes it, empty, when
-// it is missing (and never empties it). fd is -1 on failure; id is set to
-// the file's. Refuses what is no regular file as open_file does.
-int open_for_lock(const char* path, bool create, int& fd, file_id& id);
-// An exclusive flock lock on fd, not waiting: 0, EWOULDBLOCK when another
-// open of the file holds one, or another errno.
+// Opens the existing file at path to be locked, for reading and writing:
+// an exclusive lock on a network share needs a descriptor open for
+// writing, and a file that cannot be written is refused before anything
+// is changed. fd is -1 on failure; id is set to the file's. Refuses what
+// is no regular file as open_file does.
+int open_for_lock(const char* path, int& fd, file_id& id);
+
+// The byte every lock covers, far past any data a file can hold (records
+// are counted in 32 bits: no file of a database reaches 2^42 bytes).
+//
+// The lock is a lock of the open file (F_OFD_SETLK), as flock's is: the
+// system drops it when the program ends, however it ends, and a second
+// open of the file conflicts with it, in the same program too. Unlike
+// flock's, it is a byte-range lock, which NFS and SMB servers keep for
+// every machine that uses the share. An SMB server enforces such a lock on
+// the bytes it covers against every other open of the file; no read or
+// write of this program reaches this byte, so the files are read and
+// written through any descriptor, as on a local disk.
+const long long LOCK_BYTE = 1LL << 62;
+// An exclusive lock of LOCK_BYTE through fd, not waiting: 0, EWOULDBLOCK
+// when another open of the file holds it, or another errno.
 int lock_file(int fd);
+// Whether a lock failed because the filesystem keeps no locks (NFS without
+// its lock service, and others): such a filesystem keeps no program out.
+bool lock_unsupported(int error);
 // Removing a file that is not there is no failure.
 int remove_file(const char* path);
 // Removes the name path only while it holds the file id itself (a link at
 // the name is not followed): what was put there since is left alone, as
 // is a missing name. 0, or the errno.
 int remove_own(const char* path, const file_id& id);
+
+// The calls through which the files are read, written and locked. A test
+// puts its own in their place to act as another filesystem would: the
+// lock rules of a network share, or a filesystem that keeps no locks.
+struct system_calls
+{
+    ssize_t (*pread)(int fd, void* data, size_t n, off_t offset);
+    ssize_t (*pwrite)(int fd, const void* data, size_t n, off_t offset);
+    // fcntl(fd, command, lock) for F_OFD_SETLK and F_OFD_GETLK.
+    int (*lock)(int fd, int command, struct flock* lock);
+};
+// Installs calls (null: the system's own); returns the ones before.
+const system_calls* set_system_calls(const system_calls* calls);
 
 // Reads n bytes at offset: the count read (short at the end of the file),
 // or -1 with the errno in error.

@@ -9,7 +9,8 @@
 #include "terror.h"
 
 const char* const DATABASE_IN_USE_TEXT =
-    "This data base is open in another program: close it there first.";
+    "This data base is open in another program: first open another data base there, or leave "
+    "that program.";
 
 static_assert(database_lock::FILES == JOURNAL_FILES, "one lock for each file of a database");
 
@@ -86,6 +87,7 @@ database_lock& database_lock::operator=(const database_lock& other)
     for (int slot = 0; slot < FILES; ++slot) {
         entries[slot] = other.entries[slot];
         ids[slot] = other.ids[slot];
+        made[slot] = other.made[slot];
     }
     return *this;
 }
@@ -105,46 +107,109 @@ void database_lock::release()
             drop_entry(entries[slot]);
         entries[slot] = -1;
         ids[slot] = dbio::file_id();
+        made[slot].clear();
     }
 }
 
-database_lock database_lock::take(const char* base_path, bool create)
+void database_lock::remove_made()
+{
+    for (int slot = 0; slot < FILES; ++slot) {
+        if (!made[slot].empty())
+            dbio::remove_own(made[slot].c_str(), ids[slot]);
+        made[slot].clear();
+    }
+}
+
+void database_lock::hold(int slot, int fd, const dbio::file_id& id, const char* name,
+                         const char* base_path, pid_t me)
+{
+    ids[slot] = id;
+    const int entry = held_entry(id, me);
+    if (entry >= 0) {
+        // This program holds it already.
+        ::close(fd);
+        ++table()[size_t(entry)].holders;
+        entries[slot] = entry;
+        return;
+    }
+    // A filesystem without locks keeps no program out: the file is held
+    // open all the same, unlocked, and the database works as on any other.
+    const int refused = dbio::lock_file(fd);
+    if (refused != 0 && !dbio::lock_unsupported(refused)) {
+        ::close(fd);
+        if (refused == EWOULDBLOCK)
+            throw_error(base_path, DATABASE_IN_USE_TEXT);
+        throw_error(name, dbio::with_reason("File lock error.", refused).CStr());
+    }
+    held_file file;
+    file.id = id;
+    file.fd = fd;
+    file.holders = 1;
+    file.owner = me;
+    entries[slot] = store_slot(file);
+}
+
+database_lock database_lock::take(const char* base_path, mode how)
 {
     // Released whole, should any file be refused.
     database_lock lock;
     const pid_t me = ::getpid();
+    const char* const message = how == mode::open ? "File opens error." : "File creation error.";
+    gstring names[FILES];
+    bool missing[FILES] = {};
+    // Every file there is opened for writing, and locked, before any is
+    // made: a file that cannot be written refuses the database while
+    // nothing is changed.
     for (int slot = 0; slot < FILES; ++slot) {
-        gstring name(base_path);
-        name += JOURNAL_EXTENSIONS[slot];
-        const char* const message = create ? "File creation error." : "File opens error.";
+        names[slot] = base_path;
+        names[slot] += JOURNAL_EXTENSIONS[slot];
         int fd = -1;
         dbio::file_id id;
-        const int error = dbio::open_for_lock(name.CStr(), create, fd, id);
-        if (error == ENOENT && !create)
-            continue; // nothing there to hold
-        if (error != 0)
-            throw_error(name.CStr(), dbio::with_reason(message, error).CStr());
-        lock.ids[slot] = id;
-        const int entry = held_entry(id, me);
-        if (entry >= 0) {
-            // This program holds it already.
-            ::close(fd);
-            ++table()[size_t(entry)].holders;
-            lock.entries[slot] = entry;
+        const int error = dbio::open_for_lock(names[slot].CStr(), fd, id);
+        if (error == ENOENT) {
+            missing[slot] = true; // nothing there to hold
             continue;
         }
-        if (int refused = dbio::lock_file(fd)) {
-            ::close(fd);
-            if (refused == EWOULDBLOCK)
-                throw_error(base_path, DATABASE_IN_USE_TEXT);
-            throw_error(name.CStr(), dbio::with_reason("File lock error.", refused).CStr());
-        }
-        held_file file;
-        file.id = id;
-        file.fd = fd;
-        file.holders = 1;
-        file.owner = me;
-        lock.entries[slot] = store_slot(file);
+        if (error != 0)
+            throw_error(names[slot].CStr(), dbio::with_reason(message, error).CStr());
+        lock.hold(slot, fd, id, names[slot].CStr(), base_path, me);
+    }
+    if (how != mode::make)
+        return lock;
+    try {
+        for (int slot = 0; slot < FILES; ++slot)
+            if (missing[slot])
+                lock.make(slot, names[slot].CStr(), base_path, me);
+    } catch (...) {
+        lock.remove_made();
+        throw;
     }
     return lock;
+}
+
+void database_lock::make(int slot, const char* name, const char* base_path, pid_t me)
+{
+    // Made new at its real name (a dangling link at the name leads there),
+    // so that the file is known to be this program's to remove should the
+    // New Database fail.
+    int error = 0;
+    const std::string real = dbio::real_path(name, error);
+    int fd = -1;
+    dbio::file_id id;
+    if (!real.empty())
+        error = dbio::create_new(real.c_str(), fd);
+    if (error == EEXIST) {
+        // Made meanwhile by someone else: it is held as any file there.
+        error = dbio::open_for_lock(name, fd, id);
+    } else if (error == 0) {
+        made[slot] = real;
+        error = dbio::identify(fd, id);
+        ids[slot] = id;
+    }
+    if (error != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        throw_error(name, dbio::with_reason("File creation error.", error).CStr());
+    }
+    hold(slot, fd, id, name, base_path, me);
 }

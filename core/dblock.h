@@ -3,17 +3,23 @@
 // A second program that opened the same database would find the journal of
 // the change the first is writing and take it back under its feet, and both
 // would write over the same files. So while a program has a database open
-// it holds an exclusive lock on each of the database's four files: an
-// flock lock, which the system drops when the program ends, however it
-// ends, so a killed program leaves nothing to clear by hand. Each file is
+// it holds an exclusive lock on each of the database's four files (see
+// dbio::lock_file), which the system drops when the program ends, however
+// it ends, so a killed program leaves nothing to clear by hand. Each file is
 // locked, not only the text store, so that a second program is kept out by
 // whatever name reaches any of them: a text store replaced under its name,
 // or one file moved beside copies of the others. Within one program the
 // lock is shared: every holder of the same file shares one descriptor and
 // one lock, so the program opening the database it already has open again
 // is never refused by itself. A forked child counts as another program.
+// Where the filesystem keeps no locks, the files are held open unlocked,
+// and nothing keeps a second program out.
 #ifndef VELDRIX_DBLOCK_H
 #define VELDRIX_DBLOCK_H
+
+#include <sys/types.h>
+
+#include <string>
 
 #include "dbio.h"
 #include "gstring.h"
@@ -31,16 +37,25 @@ public:
     database_lock(const database_lock& other);
     database_lock& operator=(const database_lock& other);
 
-    // Takes the lock of each file of the database of base_path. create: a
-    // file that is missing is made, empty (a database about to be made);
-    // otherwise a missing file is left unlocked. Throws
-    // TError(base_path, DATABASE_IN_USE_TEXT) when another program holds
-    // any of them (and then holds none), and a TError naming the file with
-    // the system's reason when one cannot be opened or locked.
-    static database_lock take(const char* base_path, bool create);
+    enum class mode
+    {
+        open, // Open Database: the files there
+        look, // New Database before its question: the files there, none made
+        make, // New Database: a file that is missing is made, empty
+    };
+    // Takes the lock of each file of the database of base_path, each opened
+    // for writing first; a missing file is left unlocked unless made.
+    // Throws TError(base_path, DATABASE_IN_USE_TEXT) when another program
+    // holds any of them, and a TError naming the file with the system's
+    // reason when one cannot be opened, made or locked; then it holds none,
+    // and no file is left that it made.
+    static database_lock take(const char* base_path, mode how);
 
     bool held() const;
     void release();
+    // Removes the files that take made, while their names still hold them:
+    // a New Database that failed leaves none of its own files behind.
+    void remove_made();
     // The files locked, by slot; unknown for a file that was missing. The
     // database opens and writes these files and no others.
     const dbio::file_id* files() const { return ids; }
@@ -48,6 +63,14 @@ public:
 private:
     int entries[FILES]; // the shared locks in this program's table, -1 none
     dbio::file_id ids[FILES];
+    std::string made[FILES]; // where take made a file, by its real name
+
+    // Holds the file open as fd: locks it, or shares the lock that this
+    // program (process me) holds.
+    void hold(int slot, int fd, const dbio::file_id& id, const char* name,
+              const char* base_path, pid_t me);
+    // Makes the missing file of slot, empty, and holds it.
+    void make(int slot, const char* name, const char* base_path, pid_t me);
 };
 
 #endif

@@ -24,8 +24,8 @@ const char* const JOURNAL_NAME_TAKEN_TEXT =
 
 const char* const FILE_REPLACED_TEXT =
     "The change was not made: this file of the data base was moved or replaced while the data "
-    "base was open, so the change would not reach the data base. Nothing was written. Close the "
-    "data base and open it again.";
+    "base was open, so the change would not reach the data base. Nothing was written. Open the "
+    "data base again with Open Database, or leave the program.";
 
 gstring more_names_text(const char* message, unsigned long names)
 {
@@ -350,8 +350,9 @@ int TJournal::start()
     started = true;
     // Locked while the unit runs: another program that reaches the database
     // by names that were given to other files meanwhile must not take this
-    // journal back under this program's feet.
-    if ((error = dbio::lock_file(fd)) != 0) {
+    // journal back under this program's feet (where the filesystem keeps
+    // locks).
+    if ((error = dbio::lock_file(fd)) != 0 && !dbio::lock_unsupported(error)) {
         broken = error;
         return error;
     }
@@ -547,20 +548,23 @@ bool TJournal::recover()
     if (error != 0)
         cannot_put_back(jpath, error);
     const closing_fd closer(jfd);
-    // A program that runs the unit still holds it.
-    error = dbio::lock_file(jfd);
-    if (error == EWOULDBLOCK)
-        throw_error(base.c_str(), DATABASE_IN_USE_TEXT);
-    if (error != 0)
-        cannot_put_back(jpath, error);
     struct stat st;
     if (::fstat(jfd, &st) != 0)
         cannot_put_back(jpath, errno);
     // A second name may be another database's journal: taken back here it
     // would write that database's bytes into this one, and be lost there.
+    // Said before the lock, which a file that a program holds under the
+    // other name would refuse as a database in use.
     if (st.st_nlink > 1)
         throw_error(jpath.CStr(),
                     more_names_text("File opens error.", (unsigned long)st.st_nlink).CStr());
+    // A program that runs the unit still holds it. Where the filesystem
+    // keeps no locks, nothing tells.
+    error = dbio::lock_file(jfd);
+    if (error == EWOULDBLOCK)
+        throw_error(base.c_str(), DATABASE_IN_USE_TEXT);
+    if (error != 0 && !dbio::lock_unsupported(error))
+        cannot_put_back(jpath, error);
     const dbio::file_id jid = dbio::id_of(st);
     const std::vector<unsigned char> j = read_journal(jfd, jpath);
 

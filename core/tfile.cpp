@@ -147,7 +147,17 @@ void TFile::throw_read_failure(const char* context, const char* message)
 
 void TFile::create_file(const char* file_name, const dbio::file_id* expected)
 {
+    empty_file(file_name, expected);
+    write_new_header();
+}
+
+void TFile::empty_file(const char* file_name, const dbio::file_id* expected)
+{
     open_stream(file_name, true, "File creation error.", expected);
+}
+
+void TFile::write_new_header()
+{
     reset_header();
     try {
         write_header();

@@ -157,6 +157,10 @@ public:
     // expected (both): the file the name must still lead to, the one that
     // was locked; the open is refused otherwise.
     void create_file(const char* file_name, const dbio::file_id* expected = nullptr);
+    // create_file in two steps: the file opened and emptied, then given
+    // its header.
+    void empty_file(const char* file_name, const dbio::file_id* expected);
+    void write_new_header();
     // Opens the file and loads its index without writing to it, so that an
     // open that fails on another file of the database changes none.
     void open_file(const char* file_name, const dbio::file_id* expected = nullptr);

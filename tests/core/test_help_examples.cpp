@@ -503,6 +503,8 @@ TEST(HelpPages, QuoteTheDatabaseMessagesAsShown)
           dbtest::S(more_names_text("File opens error.", 2)),
           std::string(FILE_REPLACED_TEXT), std::string(JOURNAL_NAME_TAKEN_TEXT),
           dbtest::S(dbio::with_reason("File creation error.", ELOOP)),
+          dbtest::S(dbio::with_reason("File creation error.", EACCES)),
+          dbtest::S(dbio::with_reason("File lock error.", EIO)),
           std::string(TAKEN_BACK_BEFORE_FAILURE_TEXT + 1)}) // without its line break
         EXPECT_NE(text.find("\"" + quoted + "\""), std::string::npos) << quoted;
 }

@@ -21,228 +21,12 @@
 #include "dbio.h"
 #include "dblock.h"
 #include "journal.h"
+#include "other_program.h"
 #include "tfile.h"
 
 namespace {
 
-using dbtest::S;
-
-// ---- a second program --------------------------------------------------------
-
-int ready_pipe = -1;
-
-// Whether path is a file of the database with extension ext (".jnl").
-bool has_extension(const char* path, const char* ext)
-{
-    const std::string p(path);
-    const size_t n = std::strlen(ext);
-    return p.size() > n && p.compare(p.size() - n, n, ext) == 0;
-}
-
-void tell_parent()
-{
-    const char c = 'r';
-    while (::write(ready_pipe, &c, 1) < 0 && errno == EINTR) {
-    }
-}
-
-// Stops the program in the middle of a change: when every write of it is in
-// the files and only the removal of its journal is left.
-int stop_before_commit(dbio::change what, const char* path, void*)
-{
-    if (what == dbio::change::remove && has_extension(path, ".jnl")) {
-        tell_parent();
-        for (;;)
-            ::pause();
-    }
-    return 0;
-}
-
-// A forked child, as another program: it opens base and runs work on it,
-// which may stop in the middle of a write; once it holds the database
-// there, it tells the parent and waits to be killed.
-class OtherProgram
-{
-public:
-    OtherProgram(const std::string& base, const std::function<void(TDataBase&)>& work)
-    {
-        int fds[2];
-        if (::pipe(fds) != 0)
-            return;
-        std::fflush(nullptr);
-        pid = ::fork();
-        if (pid == 0) {
-            ::close(fds[0]);
-            ready_pipe = fds[1];
-            try {
-                TDataBase db;
-                db.open_database(nullptr, base.c_str());
-                if (work)
-                    work(db);
-                tell_parent();
-                for (;;)
-                    ::pause();
-            } catch (...) {
-                ::_exit(4);
-            }
-        }
-        ::close(fds[1]);
-        from_child = fds[0];
-    }
-    ~OtherProgram()
-    {
-        kill();
-        if (from_child >= 0)
-            ::close(from_child);
-    }
-    OtherProgram(const OtherProgram&) = delete;
-    OtherProgram& operator=(const OtherProgram&) = delete;
-
-    // True once the child holds the database where its work left it.
-    bool ready()
-    {
-        char c = 0;
-        ssize_t n;
-        while ((n = ::read(from_child, &c, 1)) < 0 && errno == EINTR) {
-        }
-        return n == 1;
-    }
-    // Ends it as a kill does: no code of it runs.
-    void kill()
-    {
-        if (pid <= 0)
-            return;
-        ::kill(pid, SIGKILL);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        pid = -1;
-    }
-
-private:
-    pid_t pid = -1;
-    int from_child = -1;
-};
-
-// What another program's open of base gives: "opened", or the error.
-std::string open_in_another_program(const std::string& base)
-{
-    std::fflush(nullptr);
-    pid_t child = ::fork();
-    if (child == 0) {
-        int code = 0;
-        try {
-            TDataBase db;
-            db.open_database(nullptr, base.c_str());
-        } catch (const TError& e) {
-            code = S(e.message) == DATABASE_IN_USE_TEXT ? 1 : 2;
-        }
-        ::_exit(code);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (!WIFEXITED(status))
-        return "ended abnormally";
-    switch (WEXITSTATUS(status)) {
-    case 0:
-        return "opened";
-    case 1:
-        return "refused";
-    default:
-        return "another error";
-    }
-}
-
-// The bytes of the four files and of the journal ("none" when there is none).
-using Files = std::map<std::string, std::string>;
-
-Files files_of(const std::string& base)
-{
-    Files files;
-    for (const char* ext : {".jtx", ".elm", ".mst", ".pmg", ".jnl"}) {
-        const std::string name = base + ext;
-        if (!std::filesystem::exists(name)) {
-            files[ext] = "none";
-            continue;
-        }
-        const std::vector<unsigned char> bytes = dbtest::read_file(name);
-        files[ext] = std::string(bytes.begin(), bytes.end());
-    }
-    return files;
-}
-
-enum class User
-{
-    same,
-    other // one who does not own the files: nobody, when the tests run as root
-};
-
-// Runs body in a forked child and returns what it returned, or
-// "context|message" of the TError it threw; empty when the child could not
-// change its user. A child that waits for ever is ended after a while, and
-// says so.
-std::string in_child(User user, const std::function<std::string()>& body)
-{
-    int fds[2];
-    if (::pipe(fds) != 0)
-        return "";
-    std::fflush(nullptr);
-    pid_t child = ::fork();
-    if (child == 0) {
-        ::close(fds[0]);
-        if (user == User::other && ::geteuid() == 0 &&
-            (::setgid(65534) != 0 || ::setuid(65534) != 0))
-            ::_exit(1);
-        ::alarm(30);
-        std::string out;
-        try {
-            out = body();
-        } catch (const TError& e) {
-            out = S(e.context) + "|" + S(e.message);
-        }
-        if (::write(fds[1], out.data(), out.size()) < 0)
-            ::_exit(2);
-        ::_exit(0);
-    }
-    ::close(fds[1]);
-    std::string out;
-    char buf[512];
-    ssize_t n;
-    while ((n = ::read(fds[0], buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR))
-        if (n > 0)
-            out.append(buf, size_t(n));
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (WIFSIGNALED(status))
-        return WTERMSIG(status) == SIGALRM ? "waited for ever" : "ended by a signal";
-    return out;
-}
-
-// The bytes of every regular file under folder (links are not followed).
-Files regular_files(const std::string& folder)
-{
-    Files all;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
-        if (std::filesystem::is_regular_file(entry.symlink_status())) {
-            const std::vector<unsigned char> bytes = dbtest::read_file(entry.path().string());
-            all[entry.path().string()] = std::string(bytes.begin(), bytes.end());
-        }
-    return all;
-}
-
-// The names of the files that differ between two states: short to read
-// where a failure shows them.
-std::vector<std::string> changed(const Files& before, const Files& now)
-{
-    std::vector<std::string> names;
-    for (const auto& f : before)
-        if (!now.count(f.first) || now.at(f.first) != f.second)
-            names.push_back(f.first);
-    for (const auto& f : now)
-        if (!before.count(f.first))
-            names.push_back(f.first + " (new)");
-    return names;
-}
+using namespace progtest;
 
 class TwoPrograms : public DbFixture
 {
@@ -278,9 +62,9 @@ protected:
     // refusal; then ", after a question" when it asked one, and ", and the
     // open database lost" when the one open before was not kept after a
     // refusal.
-    std::string open_or_make(bool create, const std::string& base_path)
+    std::string open_or_make(bool create, const std::string& base_path, User user = User::same)
     {
-        return in_child(User::same, [&] {
+        return in_child(user, [&] {
             seam.calls.clear();
             seam.answers.assign(1, true);
             const std::string was = S(db.database_path());
@@ -305,32 +89,6 @@ protected:
         });
     }
 };
-
-// Replaces a master's texts with longer ones: the text store grows and a
-// record is written over.
-void replace_texts(TDataBase& db)
-{
-    TMaster& m = db.masters;
-    m.get_mst_record(m.find_mst_record("H+"));
-    m.edit_rec.set_text(true, "the proton, with a comment much longer than before");
-    m.edit_rec.set_text(false, "and a longer reference as well");
-    m.update_mst_record(m.find_mst_record("H+"));
-}
-
-// A save that stops when every write of it is in the files and only the
-// removal of its journal is left.
-void stop_in_a_save(TDataBase& db)
-{
-    dbio::set_change_hook(stop_before_commit, nullptr);
-    replace_texts(db);
-}
-
-// The master's texts are those that replace_texts saved.
-void expect_replaced_texts(TDataBase& db)
-{
-    db.masters.get_mst_record(db.masters.find_mst_record("H+"));
-    EXPECT_STREQ(db.masters.edit_rec.REFERENCE, "and a longer reference as well");
-}
 
 } // namespace
 
@@ -394,7 +152,7 @@ TEST_F(TwoPrograms, ThisProgramsLockIsItsOwnAndGoesWithTheDatabase)
     db.open_database(nullptr, base.c_str());
     db.open_database(nullptr, base.c_str());
     {
-        database_lock again = database_lock::take(base.c_str(), false);
+        database_lock again = database_lock::take(base.c_str(), database_lock::mode::open);
         EXPECT_TRUE(again.held());
     }
     EXPECT_EQ(open_in_another_program(base), "refused");
@@ -434,20 +192,6 @@ TEST_F(TwoPrograms, ThisProgramsLockIsItsOwnAndGoesWithTheDatabase)
 }
 
 // ---- failures that say why -----------------------------------------------------
-
-namespace {
-
-std::string as_other_user(const std::function<std::string()>& body)
-{
-    return in_child(User::other, body);
-}
-
-void set_mode(const std::string& path, mode_t mode)
-{
-    ASSERT_EQ(::chmod(path.c_str(), mode), 0) << path;
-}
-
-} // namespace
 
 TEST_F(TwoPrograms, AFailedOpenAndAJournalThatCannotBeMadeSayWhy)
 {
@@ -576,20 +320,6 @@ TEST_F(TwoPrograms, WhatIsNoFileAtAFilesNameIsRefusedAtOnce)
 }
 
 // ---- one database: four files in one folder under one name -------------------
-
-namespace {
-
-void link_to(const std::string& target, const std::string& name)
-{
-    ASSERT_EQ(::symlink(target.c_str(), name.c_str()), 0) << name;
-}
-
-void copy_to(const std::string& from, const std::string& name)
-{
-    dbtest::write_file(name, dbtest::read_file(from));
-}
-
-} // namespace
 
 TEST_F(TwoPrograms, FilesThatDoNotLieTogetherAreRefusedAndALinkedDatabaseOpens)
 {
@@ -820,6 +550,119 @@ TEST_F(TwoPrograms, ANameThatLeadsNowhereIsRefusedBeforeAnythingIsMade)
     EXPECT_EQ(open_or_make(false, base), "opened 2 masters");
 }
 
+// ---- a New Database that is refused changes nothing ------------------------------
+
+TEST_F(TwoPrograms, ANewDatabaseThatCannotWriteEveryFileChangesNothing)
+{
+    // Over a database one of whose files this user may read but not write,
+    // and at a fresh name where such a file lies alone: refused before the
+    // question, naming that file and why; every file stays as it was, and
+    // nothing is made.
+    const std::string folder = std::filesystem::path(base).parent_path().string();
+    set_mode(folder, 0777);
+    const std::string T = tmp.path("T");
+    copy_to(base + ".pmg", T + ".pmg");
+    const std::string denied = std::string("|File creation error. (") + std::strerror(EACCES) + ")";
+    struct Case
+    {
+        std::string at;
+        const char* unwritable;
+    };
+    for (const Case& c : {Case{base, ".mst"}, Case{base, ".pmg"}, Case{T, ".pmg"}}) {
+        SCOPED_TRACE(c.at + c.unwritable);
+        for (const char* ext : JOURNAL_EXTENSIONS)
+            if (std::filesystem::exists(c.at + ext))
+                set_mode(c.at + ext, 0666);
+        set_mode(c.at + c.unwritable, 0444);
+        const Files before = regular_files(tmp.path(""));
+        const std::string made = open_or_make(true, c.at, User::other);
+        if (made.empty())
+            GTEST_SKIP() << "cannot run as another user here";
+        EXPECT_EQ(made, c.at + c.unwritable + denied);
+        expect_unchanged(before);
+        set_mode(c.at + c.unwritable, 0666);
+    }
+    set_mode(folder, 0755);
+}
+
+namespace {
+
+// One change of the files that fails: what, on which file, and how.
+struct Failing
+{
+    dbio::change what;
+    const char* ext;
+    int error;
+};
+
+Failing failing;
+
+int fail_as_set(dbio::change what, const char* path, void*)
+{
+    return what == failing.what && has_extension(path, failing.ext) ? failing.error : 0;
+}
+
+// What New Database at base_path gives (see open_or_make) while f fails.
+template <class Make>
+std::string made_while_failing(const Failing& f, Make make)
+{
+    failing = f;
+    const dbio::change_hook previous = dbio::set_change_hook(fail_as_set, nullptr);
+    const std::string made = make();
+    dbio::set_change_hook(previous, nullptr);
+    return made;
+}
+
+} // namespace
+
+TEST_F(TwoPrograms, ANewDatabaseThatFailsLeavesNoneOfTheFilesItMade)
+{
+    // At a fresh name, a file that cannot be made, or a header that cannot
+    // be written: the files this New made are gone again.
+    const std::string T = tmp.path("T");
+    struct Case
+    {
+        Failing failing;
+        std::string refused;
+    };
+    const Case cases[] = {
+        {{dbio::change::create, ".mst", EACCES}, T + ".mst|File creation error."},
+        {{dbio::change::write, ".pmg", ENOSPC}, "write_header|File header write error."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.failing.ext);
+        const Files before = regular_files(tmp.path(""));
+        EXPECT_EQ(made_while_failing(c.failing, [&] { return open_or_make(true, T); }),
+                  c.refused + " (" + std::strerror(c.failing.error) + ")");
+        expect_unchanged(before);
+    }
+    // Over a database, every file is emptied before any is written: one
+    // that fails leaves no old records beside new files.
+    EXPECT_NE(made_while_failing(cases[1].failing, [&] { return open_or_make(true, base); })
+                  .find("File header write error."),
+              std::string::npos);
+    for (const char* ext : JOURNAL_EXTENSIONS)
+        EXPECT_LE(std::filesystem::file_size(base + ext), uintmax_t(FILE_HEADER_SIZE)) << ext;
+}
+
+TEST_F(TwoPrograms, AJournalWhoseOtherNameAProgramHoldsSaysItHasTwoNames)
+{
+    // The journal's name is a second name of a file that another program
+    // holds (here the element file of the database it has open): Open and
+    // New Database say that the journal has two names, not that the data
+    // base is in use.
+    db.close_database(nullptr);
+    OtherProgram holder(other, nullptr);
+    ASSERT_TRUE(holder.ready());
+    ASSERT_EQ(::link((other + ".elm").c_str(), (base + ".jnl").c_str()), 0);
+    const Files before = regular_files(tmp.path(""));
+    for (const bool create : {false, true})
+        EXPECT_EQ(open_or_make(create, base),
+                  base + ".jnl|" +
+                      S(more_names_text(create ? "File creation error." : "File opens error.", 2)));
+    expect_unchanged(before);
+}
+
 // ---- the journal: made new each time -----------------------------------------
 
 TEST_F(TwoPrograms, TheJournalIsMadeNewNeverThroughANameThatIsThere)
@@ -896,19 +739,6 @@ TEST_F(TwoPrograms, AJournalWithASecondNameIsNotTakenBack)
 }
 
 // ---- files moved or replaced while the database is open ----------------------
-
-namespace {
-
-// A copy of from put at name by rename, as sync tools, editors and restores
-// put a new version of a file in place.
-void put_by_rename(const std::string& from, const std::string& name)
-{
-    const std::string next = name + ".next";
-    copy_to(from, next);
-    ASSERT_EQ(::rename(next.c_str(), name.c_str()), 0) << name;
-}
-
-} // namespace
 
 TEST_F(TwoPrograms, EveryFileIsHeldAndAChangeGoesOnlyIntoTheFilesThatWereOpened)
 {

@@ -222,6 +222,7 @@ private Q_SLOTS:
     void base_path_of_chosen_file();
     void failed_open_keeps_the_open_database();
     void files_that_are_not_one_database_are_refused_in_a_whole_box();
+    void refusals_name_commands_there_are();
     void read_backup_needs_open_database();
     void read_and_write_backup_round_trip();
     void read_backup_reports_skipped_records();
@@ -595,6 +596,29 @@ void TestDBaseDialog::failed_open_keeps_the_open_database()
     QCOMPARE(manager()->windowTitle(), QStringLiteral("VELDRIX Database Manager: good"));
     QCOMPARE(label("Label_217")->text(), path("good"));
     QCOMPARE(panel_name(), QStringLiteral("good"));
+}
+
+void TestDBaseDialog::refusals_name_commands_there_are()
+{
+    // A database refused because another program has it, or because its
+    // files were replaced, says what to do with what the windows offer:
+    // Open Database, from this File menu, or leaving the program. The
+    // manager's Close only hides the manager: no refusal tells to close a
+    // database.
+    QStringList entries;
+    for (QAction* m : manager()->menuBar()->actions())
+        if (m->text() == QStringLiteral("&File"))
+            for (QAction* a : m->menu()->actions())
+                entries << a->text().remove(QLatin1Char('&'));
+    QVERIFY(entries.contains(QStringLiteral("Open Database")));
+    QVERIFY(QString::fromLatin1(FILE_REPLACED_TEXT).contains(QStringLiteral("Open Database")));
+    for (const char* text : {DATABASE_IN_USE_TEXT, FILE_REPLACED_TEXT}) {
+        QVERIFY2(!QString::fromLatin1(text).contains(QStringLiteral("close"), Qt::CaseInsensitive),
+                 text);
+        QVERIFY2(QString::fromLatin1(text).contains(QStringLiteral("leave")), text);
+    }
+    QVERIFY(information_box_fits(manager(), spath("db"), DATABASE_IN_USE_TEXT,
+                                 "refused_in_use.png"));
 }
 
 void TestDBaseDialog::files_that_are_not_one_database_are_refused_in_a_whole_box()

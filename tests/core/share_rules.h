@@ -1,0 +1,152 @@
+// Filesystems other than a local disk, acted out on one through dbio's
+// system calls: the lock rules of an NFS share and of an SMB share, and a
+// filesystem that keeps no locks. A forked child (another program) keeps
+// the rules of its parent, as a second program on the same share would.
+//
+// - NFS: an exclusive lock needs a descriptor open for writing (EBADF
+//   otherwise); locks are advisory, so reads and writes go on.
+// - SMB: a lock is a mandatory byte-range lock held by the open file it was
+//   taken through: reading or writing locked bytes through any other open
+//   of the file fails with EACCES, in the same program too. (Told through
+//   F_OFD_GETLK, which reports a lock of any other open, of any process.)
+// - No locks: every lock fails with the error the filesystem gives (ENOLCK
+//   for NFS without its lock service, EOPNOTSUPP or ENOSYS elsewhere).
+// - Failing locks: every lock fails with another error, which no filesystem
+//   without locks gives.
+#ifndef VELDRIX_TEST_SHARE_RULES_H
+#define VELDRIX_TEST_SHARE_RULES_H
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ostream>
+#include <string>
+
+#include "dbio.h"
+
+namespace sharetest {
+
+enum class share
+{
+    local_disk,
+    nfs,
+    smb,
+    no_locks,
+    failing_locks,
+};
+
+struct rules
+{
+    const char* name;
+    share kind;
+    int lock_error; // for no_locks and failing_locks
+};
+
+inline rules& current()
+{
+    static rules in_force{"a local disk", share::local_disk, 0};
+    return in_force;
+}
+
+inline bool writable(int fd)
+{
+    const int flags = ::fcntl(fd, F_GETFL);
+    return flags != -1 && (flags & O_ACCMODE) != O_RDONLY;
+}
+
+// Whether an open other than fd holds a lock on bytes [offset, offset + n).
+inline bool locked_elsewhere(int fd, off_t offset, size_t n)
+{
+    if (n == 0)
+        return false;
+    struct flock probe = {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = offset;
+    probe.l_len = off_t(n);
+    return ::fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+}
+
+inline ssize_t share_pread(int fd, void* data, size_t n, off_t offset)
+{
+    if (current().kind == share::smb && locked_elsewhere(fd, offset, n)) {
+        errno = EACCES;
+        return -1;
+    }
+    return ::pread(fd, data, n, offset);
+}
+
+inline ssize_t share_pwrite(int fd, const void* data, size_t n, off_t offset)
+{
+    if (current().kind == share::smb && locked_elsewhere(fd, offset, n)) {
+        errno = EACCES;
+        return -1;
+    }
+    return ::pwrite(fd, data, n, offset);
+}
+
+inline int share_lock(int fd, int command, struct flock* lock)
+{
+    switch (current().kind) {
+    case share::no_locks:
+    case share::failing_locks:
+        errno = current().lock_error;
+        return -1;
+    case share::nfs:
+        if (lock->l_type == F_WRLCK && !writable(fd)) {
+            errno = EBADF;
+            return -1;
+        }
+        break;
+    default:
+        break;
+    }
+    return ::fcntl(fd, command, lock);
+}
+
+// While it lives, the files are read, written and locked under r.
+class ShareRules
+{
+public:
+    explicit ShareRules(const rules& r)
+    {
+        static const dbio::system_calls calls = {share_pread, share_pwrite, share_lock};
+        current() = r;
+        before = dbio::set_system_calls(&calls);
+    }
+    ~ShareRules()
+    {
+        dbio::set_system_calls(before);
+        current() = rules{"a local disk", share::local_disk, 0};
+    }
+    ShareRules(const ShareRules&) = delete;
+    ShareRules& operator=(const ShareRules&) = delete;
+
+private:
+    const dbio::system_calls* before = nullptr;
+};
+
+// Every filesystem a database may lie on, as the tests act them out.
+inline const rules SHARES[] = {
+    {"a local disk", share::local_disk, 0},
+    {"an NFS share", share::nfs, 0},
+    {"an SMB share", share::smb, 0},
+    {"NFS without its lock service", share::no_locks, ENOLCK},
+    {"a filesystem without locks (EOPNOTSUPP)", share::no_locks, EOPNOTSUPP},
+    {"a filesystem without locks (ENOSYS)", share::no_locks, ENOSYS},
+};
+
+inline void PrintTo(const rules& r, std::ostream* os)
+{
+    *os << r.name;
+}
+
+inline bool keeps_locks(const rules& r)
+{
+    return r.kind != share::no_locks;
+}
+
+} // namespace sharetest
+
+#endif
