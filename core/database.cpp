@@ -240,19 +240,22 @@ void TDataBase::report_open(bool recovered)
 
 void TDataBase::create_files(const char* base_path, const database_lock& by)
 {
-    // A journal left beside the old files would take the new ones "back".
+    // The four files, and only those locked, are opened before anything is
+    // changed; all four are emptied before any is written. A New Database
+    // that fails part way leaves an empty file among them, not a mixture of
+    // old records and new files that would open as a database.
     journal.bind(base_path, by.files());
+    for (int slot = 0; slot < JOURNAL_FILES; ++slot)
+        file(slot)->open_to_make(with_extension(base_path, JOURNAL_EXTENSIONS[slot]).CStr(),
+                                 &by.files()[slot]);
+    // A journal left beside the old files would take the new ones "back".
     const int error = journal.discard();
     error_if(error == EWOULDBLOCK, base_path, DATABASE_IN_USE_TEXT);
     if (error != 0)
         throw_error(journal.file().c_str(),
                     dbio::with_reason("File creation error.", error).CStr());
-    // Each name must still lead to the file locked: only that one is
-    // emptied. All four are emptied before any is written, so that a New
-    // Database that fails part way leaves no old records beside new files.
     for (int slot = 0; slot < JOURNAL_FILES; ++slot)
-        file(slot)->empty_file(with_extension(base_path, JOURNAL_EXTENSIONS[slot]).CStr(),
-                               &by.files()[slot]);
+        file(slot)->empty_made();
     for (int slot = 0; slot < JOURNAL_FILES; ++slot)
         file(slot)->write_new_header();
 }
@@ -392,6 +395,8 @@ void TDataBase::switch_to(const char* base_path,
     path = base_path;
     name = last_component(base_path);
     open = true;
+    // The files made are the database's now, not to be removed.
+    next.keep_made();
     lock = next;
 }
 

@@ -114,10 +114,23 @@ void database_lock::release()
 void database_lock::remove_made()
 {
     for (int slot = 0; slot < FILES; ++slot) {
-        if (!made[slot].empty())
-            dbio::remove_own(made[slot].c_str(), ids[slot]);
+        if (made[slot].empty())
+            continue;
+        dbio::remove_own(made[slot].c_str(), ids[slot]);
         made[slot].clear();
+        // Closed at once: on a network share a removed file that is still
+        // open lingers under a hidden name until it is closed.
+        if (entries[slot] >= 0)
+            drop_entry(entries[slot]);
+        entries[slot] = -1;
+        ids[slot] = dbio::file_id();
     }
+}
+
+void database_lock::keep_made()
+{
+    for (std::string& name : made)
+        name.clear();
 }
 
 void database_lock::hold(int slot, int fd, const dbio::file_id& id, const char* name,
@@ -202,9 +215,11 @@ void database_lock::make(int slot, const char* name, const char* base_path, pid_
         // Made meanwhile by someone else: it is held as any file there.
         error = dbio::open_for_lock(name, fd, id);
     } else if (error == 0) {
-        made[slot] = real;
         error = dbio::identify(fd, id);
-        ids[slot] = id;
+        if (error == 0)
+            made[slot] = real;
+        else
+            dbio::remove_file(real.c_str()); // just made, and no one else's
     }
     if (error != 0) {
         if (fd >= 0)

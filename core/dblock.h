@@ -53,9 +53,12 @@ public:
 
     bool held() const;
     void release();
-    // Removes the files that take made, while their names still hold them:
-    // a New Database that failed leaves none of its own files behind.
+    // Removes the files that take made, while their names still hold them,
+    // and lets them go: a New Database that failed leaves none of its own
+    // files behind.
     void remove_made();
+    // The files that take made are kept: the New Database is done.
+    void keep_made();
     // The files locked, by slot; unknown for a file that was missing. The
     // database opens and writes these files and no others.
     const dbio::file_id* files() const { return ids; }

@@ -147,13 +147,23 @@ void TFile::throw_read_failure(const char* context, const char* message)
 
 void TFile::create_file(const char* file_name, const dbio::file_id* expected)
 {
-    empty_file(file_name, expected);
+    open_stream(file_name, true, "File creation error.", expected);
     write_new_header();
 }
 
-void TFile::empty_file(const char* file_name, const dbio::file_id* expected)
+void TFile::open_to_make(const char* file_name, const dbio::file_id* expected)
 {
-    open_stream(file_name, true, "File creation error.", expected);
+    open_stream(file_name, false, "File creation error.", expected);
+}
+
+void TFile::empty_made()
+{
+    if (int error = file_buffer.truncate(0)) {
+        const std::string name = opened_path;
+        close_file();
+        throw_error(name.c_str(), dbio::with_reason("File creation error.", error).CStr());
+    }
+    last_seek = -1;
 }
 
 void TFile::write_new_header()

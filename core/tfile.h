@@ -157,9 +157,12 @@ public:
     // expected (both): the file the name must still lead to, the one that
     // was locked; the open is refused otherwise.
     void create_file(const char* file_name, const dbio::file_id* expected = nullptr);
-    // create_file in two steps: the file opened and emptied, then given
-    // its header.
-    void empty_file(const char* file_name, const dbio::file_id* expected);
+    // create_file in steps, so that the four files of a database are all
+    // opened before any is emptied, and all emptied before any is written:
+    // the existing file opened, unchanged (it must be expected); emptied;
+    // given the header of an empty file.
+    void open_to_make(const char* file_name, const dbio::file_id* expected);
+    void empty_made();
     void write_new_header();
     // Opens the file and loads its index without writing to it, so that an
     // open that fails on another file of the database changes none.

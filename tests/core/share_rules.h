@@ -102,7 +102,11 @@ inline int share_lock(int fd, int command, struct flock* lock)
     default:
         break;
     }
-    return ::fcntl(fd, command, lock);
+    const int done = ::fcntl(fd, command, lock);
+    // An SMB client tells a lock that another open holds by EACCES.
+    if (done != 0 && errno == EAGAIN && current().kind == share::smb)
+        errno = EACCES;
+    return done;
 }
 
 // While it lives, the files are read, written and locked under r.

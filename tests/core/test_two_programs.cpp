@@ -636,11 +636,27 @@ TEST_F(TwoPrograms, ANewDatabaseThatFailsLeavesNoneOfTheFilesItMade)
                   c.refused + " (" + std::strerror(c.failing.error) + ")");
         expect_unchanged(before);
     }
-    // Over a database, every file is emptied before any is written: one
-    // that fails leaves no old records beside new files.
-    EXPECT_NE(made_while_failing(cases[1].failing, [&] { return open_or_make(true, base); })
-                  .find("File header write error."),
-              std::string::npos);
+    // Over a database: a journal left beside it that cannot be removed
+    // refuses the New before any file is changed; and as every file is
+    // emptied before any is written, a header that cannot be written
+    // leaves no old records beside new files.
+    dbtest::write_file(base + ".jnl", {});
+    const Files before = regular_files(tmp.path(""));
+    EXPECT_EQ(made_while_failing({dbio::change::remove, ".jnl", EACCES},
+                                 [&] { return open_or_make(true, base); }),
+              base + ".jnl|File creation error. (" + std::strerror(EACCES) + "), after a question");
+    expect_unchanged(before);
+    std::filesystem::remove(base + ".jnl");
+    // A file that cannot be emptied leaves the ones before it empty, not
+    // new: what is left does not open as a database.
+    EXPECT_EQ(made_while_failing({dbio::change::truncate, ".mst", EIO},
+                                 [&] { return open_or_make(true, base); }),
+              base + ".mst|File creation error. (" + std::strerror(EIO) + "), after a question");
+    EXPECT_EQ(open_or_make(false, base), "write_header|File header read error.");
+    EXPECT_EQ(made_while_failing({dbio::change::write, ".jtx", ENOSPC},
+                                 [&] { return open_or_make(true, base); }),
+              "write_header|File header write error. (" + std::string(std::strerror(ENOSPC)) +
+                  "), after a question");
     for (const char* ext : JOURNAL_EXTENSIONS)
         EXPECT_LE(std::filesystem::file_size(base + ext), uintmax_t(FILE_HEADER_SIZE)) << ext;
 }
