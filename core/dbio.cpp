@@ -254,15 +254,12 @@ int lock_file(int fd)
         // (an SMB share).
         if (errno == EAGAIN || errno == EACCES)
             return EWOULDBLOCK;
+        if (errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS)
+            return 0;
         if (errno != EINTR)
             return errno;
     }
     return 0;
-}
-
-bool lock_unsupported(int error)
-{
-    return error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS;
 }
 
 int remove_own(const char* path, const file_id& id)

@@ -102,11 +102,11 @@ int open_for_lock(const char* path, int& fd, file_id& id);
 // written through any descriptor, as on a local disk.
 const long long LOCK_BYTE = 1LL << 62;
 // An exclusive lock of LOCK_BYTE through fd, not waiting: 0, EWOULDBLOCK
-// when another open of the file holds it, or another errno.
+// when another open of the file holds it, or another errno. 0 too where
+// the filesystem keeps no locks (NFS without its lock service: ENOLCK;
+// others: EOPNOTSUPP, ENOSYS): the file works as on any other, and
+// nothing keeps another program out.
 int lock_file(int fd);
-// Whether a lock failed because the filesystem keeps no locks (NFS without
-// its lock service, and others): such a filesystem keeps no program out.
-bool lock_unsupported(int error);
 // Removing a file that is not there is no failure.
 int remove_file(const char* path);
 // Removes the name path only while it holds the file id itself (a link at

@@ -102,13 +102,17 @@ bool database_lock::held() const
 
 void database_lock::release()
 {
-    for (int slot = 0; slot < FILES; ++slot) {
-        if (entries[slot] >= 0)
-            drop_entry(entries[slot]);
-        entries[slot] = -1;
-        ids[slot] = dbio::file_id();
-        made[slot].clear();
-    }
+    for (int slot = 0; slot < FILES; ++slot)
+        let_go(slot);
+}
+
+void database_lock::let_go(int slot)
+{
+    if (entries[slot] >= 0)
+        drop_entry(entries[slot]);
+    entries[slot] = -1;
+    ids[slot] = dbio::file_id();
+    made[slot].clear();
 }
 
 void database_lock::remove_made()
@@ -117,13 +121,9 @@ void database_lock::remove_made()
         if (made[slot].empty())
             continue;
         dbio::remove_own(made[slot].c_str(), ids[slot]);
-        made[slot].clear();
         // Closed at once: on a network share a removed file that is still
         // open lingers under a hidden name until it is closed.
-        if (entries[slot] >= 0)
-            drop_entry(entries[slot]);
-        entries[slot] = -1;
-        ids[slot] = dbio::file_id();
+        let_go(slot);
     }
 }
 
@@ -145,10 +145,9 @@ void database_lock::hold(int slot, int fd, const dbio::file_id& id, const char* 
         entries[slot] = entry;
         return;
     }
-    // A filesystem without locks keeps no program out: the file is held
-    // open all the same, unlocked, and the database works as on any other.
-    const int refused = dbio::lock_file(fd);
-    if (refused != 0 && !dbio::lock_unsupported(refused)) {
+    // On a filesystem without locks the file is held open all the same,
+    // unlocked.
+    if (const int refused = dbio::lock_file(fd)) {
         ::close(fd);
         if (refused == EWOULDBLOCK)
             throw_error(base_path, DATABASE_IN_USE_TEXT);

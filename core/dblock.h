@@ -68,6 +68,8 @@ private:
     dbio::file_id ids[FILES];
     std::string made[FILES]; // where take made a file, by its real name
 
+    // The file of slot is no longer held (nor to be removed).
+    void let_go(int slot);
     // Holds the file open as fd: locks it, or shares the lock that this
     // program (process me) holds.
     void hold(int slot, int fd, const dbio::file_id& id, const char* name,

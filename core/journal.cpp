@@ -352,7 +352,7 @@ int TJournal::start()
     // by names that were given to other files meanwhile must not take this
     // journal back under this program's feet (where the filesystem keeps
     // locks).
-    if ((error = dbio::lock_file(fd)) != 0 && !dbio::lock_unsupported(error)) {
+    if ((error = dbio::lock_file(fd)) != 0) {
         broken = error;
         return error;
     }
@@ -563,7 +563,7 @@ bool TJournal::recover()
     error = dbio::lock_file(jfd);
     if (error == EWOULDBLOCK)
         throw_error(base.c_str(), DATABASE_IN_USE_TEXT);
-    if (error != 0 && !dbio::lock_unsupported(error))
+    if (error != 0)
         cannot_put_back(jpath, error);
     const dbio::file_id jid = dbio::id_of(st);
     const std::vector<unsigned char> j = read_journal(jfd, jpath);

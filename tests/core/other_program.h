@@ -23,6 +23,7 @@
 #include "dbfile_util.h"
 #include "dbio.h"
 #include "dblock.h"
+#include "scripted_seam.h"
 
 namespace progtest {
 
@@ -269,6 +270,17 @@ inline void expect_replaced_texts(TDataBase& db)
 {
     db.masters.get_mst_record(db.masters.find_mst_record("H+"));
     EXPECT_STREQ(db.masters.edit_rec.REFERENCE, "and a longer reference as well");
+}
+
+// Opens base, where a stopped program left a change: the open takes it
+// back, and says so in one box.
+inline void expect_open_takes_back(TDataBase& db, ScriptedSeam& seam, const std::string& base)
+{
+    seam.calls.clear();
+    db.open_database(nullptr, base.c_str());
+    const auto messages = seam.of_kind("message");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].text.find("taken back"), std::string::npos);
 }
 
 inline std::string as_other_user(const std::function<std::string()>& body)

@@ -138,10 +138,7 @@ TEST_P(OnEveryFilesystem, ASecondProgramIsKeptOutWhereLocksAreKept)
     }
     // Once it has ended, its journal takes the change back from the copies
     // now at the names.
-    seam.calls.clear();
-    db.open_database(nullptr, base.c_str());
-    ASSERT_EQ(seam.of_kind("message").size(), 1u);
-    EXPECT_NE(seam.of_kind("message")[0].text.find("taken back"), std::string::npos);
+    expect_open_takes_back(db, seam, base);
     EXPECT_EQ(files_of(base), before);
     db.masters.get_mst_record(db.masters.find_mst_record("H+"));
     EXPECT_STREQ(db.masters.edit_rec.COMMENT, "the proton");
@@ -155,10 +152,7 @@ TEST_P(OnEveryFilesystem, AStoppedChangeIsTakenBack)
         ASSERT_TRUE(stopped.ready());
     }
     ASSERT_NE(files_of(base).at(".jnl"), "none");
-    seam.calls.clear();
-    db.open_database(nullptr, base.c_str());
-    ASSERT_EQ(seam.of_kind("message").size(), 1u);
-    EXPECT_NE(seam.of_kind("message")[0].text.find("taken back"), std::string::npos);
+    expect_open_takes_back(db, seam, base);
     EXPECT_EQ(files_of(base), before);
     replace_texts(db);
     reopen();

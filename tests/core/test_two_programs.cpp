@@ -90,6 +90,35 @@ protected:
     }
 };
 
+// One change of the files that fails: what, on which file, and how.
+struct Failing
+{
+    dbio::change what;
+    const char* ext;
+    int error;
+};
+
+Failing failing;
+
+int fail_as_set(dbio::change what, const char* path, void*)
+{
+    return what == failing.what && has_extension(path, failing.ext) ? failing.error : 0;
+}
+
+// What body gives while the change f fails.
+template <class Body>
+auto while_failing(const Failing& f, Body body)
+{
+    struct Hooked
+    {
+        dbio::change_hook previous;
+        ~Hooked() { dbio::set_change_hook(previous, nullptr); }
+    };
+    failing = f;
+    const Hooked hooked{dbio::set_change_hook(fail_as_set, nullptr)};
+    return body();
+}
+
 } // namespace
 
 TEST_F(TwoPrograms, AnotherProgramsDatabaseIsRefusedUntilItEnds)
@@ -230,22 +259,13 @@ TEST_F(TwoPrograms, AJournalThatCannotBeWrittenIsNamed)
     // The same through the hook, whoever runs the tests: the journal's
     // making fails, then its first entry.
     db.open_database(nullptr, base.c_str());
-    struct Failing
-    {
-        dbio::change what;
-        int error;
-    };
-    for (const Failing f : {Failing{dbio::change::create, EACCES}, Failing{dbio::change::write, ENOSPC}}) {
-        static Failing current;
-        current = f;
+    for (const Failing f : {Failing{dbio::change::create, ".jnl", EACCES},
+                            Failing{dbio::change::write, ".jnl", ENOSPC}}) {
         const Files before = files_of(base);
-        auto hook = [](dbio::change what, const char* path, void*) {
-            return has_extension(path, ".jnl") && what == current.what ? current.error : 0;
-        };
-        dbio::change_hook previous = dbio::set_change_hook(hook, nullptr);
-        EXPECT_TERROR(replace_texts(db), base + ".jnl",
-                      std::string(JOURNAL_FAILURE_TEXT) + " (" + std::strerror(f.error) + ")");
-        dbio::set_change_hook(previous, nullptr);
+        while_failing(f, [&] {
+            EXPECT_TERROR(replace_texts(db), base + ".jnl",
+                          std::string(JOURNAL_FAILURE_TEXT) + " (" + std::strerror(f.error) + ")");
+        });
         EXPECT_EQ(files_of(base), before);
         ASSERT_TRUE(db.database_is_open());
         replace_texts(db);
@@ -585,36 +605,6 @@ TEST_F(TwoPrograms, ANewDatabaseThatCannotWriteEveryFileChangesNothing)
     set_mode(folder, 0755);
 }
 
-namespace {
-
-// One change of the files that fails: what, on which file, and how.
-struct Failing
-{
-    dbio::change what;
-    const char* ext;
-    int error;
-};
-
-Failing failing;
-
-int fail_as_set(dbio::change what, const char* path, void*)
-{
-    return what == failing.what && has_extension(path, failing.ext) ? failing.error : 0;
-}
-
-// What New Database at base_path gives (see open_or_make) while f fails.
-template <class Make>
-std::string made_while_failing(const Failing& f, Make make)
-{
-    failing = f;
-    const dbio::change_hook previous = dbio::set_change_hook(fail_as_set, nullptr);
-    const std::string made = make();
-    dbio::set_change_hook(previous, nullptr);
-    return made;
-}
-
-} // namespace
-
 TEST_F(TwoPrograms, ANewDatabaseThatFailsLeavesNoneOfTheFilesItMade)
 {
     // At a fresh name, a file that cannot be made, or a header that cannot
@@ -632,7 +622,7 @@ TEST_F(TwoPrograms, ANewDatabaseThatFailsLeavesNoneOfTheFilesItMade)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.failing.ext);
         const Files before = regular_files(tmp.path(""));
-        EXPECT_EQ(made_while_failing(c.failing, [&] { return open_or_make(true, T); }),
+        EXPECT_EQ(while_failing(c.failing, [&] { return open_or_make(true, T); }),
                   c.refused + " (" + std::strerror(c.failing.error) + ")");
         expect_unchanged(before);
     }
@@ -642,18 +632,18 @@ TEST_F(TwoPrograms, ANewDatabaseThatFailsLeavesNoneOfTheFilesItMade)
     // leaves no old records beside new files.
     dbtest::write_file(base + ".jnl", {});
     const Files before = regular_files(tmp.path(""));
-    EXPECT_EQ(made_while_failing({dbio::change::remove, ".jnl", EACCES},
+    EXPECT_EQ(while_failing({dbio::change::remove, ".jnl", EACCES},
                                  [&] { return open_or_make(true, base); }),
               base + ".jnl|File creation error. (" + std::strerror(EACCES) + "), after a question");
     expect_unchanged(before);
     std::filesystem::remove(base + ".jnl");
     // A file that cannot be emptied leaves the ones before it empty, not
     // new: what is left does not open as a database.
-    EXPECT_EQ(made_while_failing({dbio::change::truncate, ".mst", EIO},
+    EXPECT_EQ(while_failing({dbio::change::truncate, ".mst", EIO},
                                  [&] { return open_or_make(true, base); }),
               base + ".mst|File creation error. (" + std::strerror(EIO) + "), after a question");
     EXPECT_EQ(open_or_make(false, base), "write_header|File header read error.");
-    EXPECT_EQ(made_while_failing({dbio::change::write, ".jtx", ENOSPC},
+    EXPECT_EQ(while_failing({dbio::change::write, ".jtx", ENOSPC},
                                  [&] { return open_or_make(true, base); }),
               "write_header|File header write error. (" + std::string(std::strerror(ENOSPC)) +
                   "), after a question");
@@ -746,10 +736,7 @@ TEST_F(TwoPrograms, AJournalWithASecondNameIsNotTakenBack)
     }
     ASSERT_EQ(::unlink((X + ".jnl").c_str()), 0);
     EXPECT_EQ(open_or_make(false, X), "opened 1 masters");
-    seam.calls.clear();
-    db.open_database(nullptr, base.c_str());
-    ASSERT_EQ(seam.of_kind("message").size(), 1u);
-    EXPECT_NE(seam.of_kind("message")[0].text.find("taken back"), std::string::npos);
+    expect_open_takes_back(db, seam, base);
     db.masters.get_mst_record(db.masters.find_mst_record("H+"));
     EXPECT_STREQ(db.masters.edit_rec.COMMENT, "the proton");
 }
