@@ -315,7 +315,7 @@ void TMaster::prefetch_thermo(const char* name) const
         return;
     char key[NAME_LEN];
     bounded_copy(key, NAME_LEN, name);
-    int s = completion_slots[name_hash(key, NAME_LEN) & (completion_slots.size() - 1)];
+    int s = completion_slots[size_t(name_hash(key, NAME_LEN)) & (completion_slots.size() - 1)];
     if (s == 0)
         return;
     const char* c = reinterpret_cast<const char*>(&completions[size_t(s - 1)]);
@@ -353,7 +353,7 @@ void TMaster::thermo_by_name(const char* name, real_data_rec formation[8],
     // name list, whose strings lie all over the heap.
     char key[NAME_LEN];
     bounded_copy(key, NAME_LEN, name); // as find_mst_record compares it
-    const size_t hash = name_hash(key, NAME_LEN);
+    const size_t hash = size_t(name_hash(key, NAME_LEN));
     if (const completion* c = name ? kept_completion(key, hash) : nullptr) {
         const int kept = int(c - completions.data());
         if (defer) {

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <cstring>
 
-size_t name_hash(const char* text, int width)
+std::uint64_t name_hash(const char* text, int width)
 {
-    size_t h = 14695981039346656037ull;
+    std::uint64_t h = 14695981039346656037ull;
     for (int n = 0; n < width && text[n] != '\0'; ++n) {
         h ^= static_cast<unsigned char>(text[n]);
         h *= 1099511628211ull;
@@ -16,10 +16,10 @@ size_t name_hash(const char* text, int width)
 void TNameIndex::insert(const TCStringArray& names, int index) const
 {
     const char* name = names[index].CStr();
-    const size_t h = name_hash(name, width);
-    const unsigned tag = unsigned(std::uint64_t(h) >> 32);
+    const std::uint64_t h = name_hash(name, width);
+    const unsigned tag = unsigned(h >> 32);
     size_t mask = slots.size() - 1;
-    for (size_t at = h & mask;; at = (at + 1) & mask) {
+    for (size_t at = size_t(h) & mask;; at = (at + 1) & mask) {
         const slot& s = slots[at];
         if (s.index == 0) {
             slots[at] = slot{index + 1, tag};
@@ -60,10 +60,10 @@ int TNameIndex::find(const TCStringArray& names, const char* name) const
     follow(names);
     if (slots.empty())
         return -1;
-    const size_t h = name_hash(name, width);
-    const unsigned tag = unsigned(std::uint64_t(h) >> 32);
+    const std::uint64_t h = name_hash(name, width);
+    const unsigned tag = unsigned(h >> 32);
     size_t mask = slots.size() - 1;
-    for (size_t at = h & mask;; at = (at + 1) & mask) {
+    for (size_t at = size_t(h) & mask;; at = (at + 1) & mask) {
         const slot& s = slots[at];
         if (s.index == 0)
             return -1;

@@ -16,13 +16,15 @@
 #define VELDRIX_NAMEINDEX_H
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "gstring.h"
 
 // FNV-1a over a name as strncmp compares it: up to its first NUL, and at
-// most width characters.
-size_t name_hash(const char* text, int width);
+// most width characters. 64 bits wide on every system: the index keeps its
+// upper half as a tag.
+std::uint64_t name_hash(const char* text, int width);
 
 class TNameIndex
 {
