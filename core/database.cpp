@@ -12,8 +12,8 @@
 #include "window_seam.h"
 
 const char* const TAKEN_BACK_BEFORE_FAILURE_TEXT =
-    "\nBefore this failure, the open took back the last change to this data base, which "
-    "had not ended when the program stopped, and removed its journal.";
+    "\nBefore this failure, the program took back the last change to this data base, which "
+    "had not ended when the program making it stopped, and removed its journal.";
 
 namespace {
 
@@ -195,20 +195,57 @@ bool TDataBase::create_database(QWidget*, const char* base_path)
         const database_lock probe = database_lock::take(base_path, database_lock::mode::look);
         // Files put at the names under a program that is still writing
         // them are not free either: its journal is still here.
-        error_if(TJournal::running_unit(TJournal::journal_path(base_path).CStr()), base_path,
-                 DATABASE_IN_USE_TEXT);
+        const std::string journal = TJournal::journal_path(base_path).CStr();
+        const int running = TJournal::check_running_unit(journal);
+        error_if(running == EWOULDBLOCK, base_path, DATABASE_IN_USE_TEXT);
+        if (running != 0)
+            throw_error(journal.c_str(), lock_failure_text("File lock error.", running).CStr());
+        // Every change of the new database needs its journal: a folder
+        // where none can be made would leave it empty and unchangeable.
+        if (const int error = TJournal::check_can_make(journal))
+            throw_error(journal.c_str(), dbio::with_reason("File creation error.", error).CStr());
         if (!ask_yes_no_default_no(mst, "Files with this name already exist.\nDo you want to overwrite them?"))
             return false;
     }
-    switch_to(base_path, &TDataBase::create_files, true);
+    return switch_to(base_path, &TDataBase::create_files, true);
+}
+
+bool TDataBase::open_database(QWidget*, const char* base_path)
+{
+    check_names(base_path, false);
+    if (!switch_to(base_path, &TDataBase::open_files, false))
+        return false;
+    report_open(recovered_at_open);
     return true;
 }
 
-void TDataBase::open_database(QWidget*, const char* base_path)
+bool TDataBase::agree_to_take_back(const char* base_path, const database_lock& by)
 {
-    check_names(base_path, false);
-    switch_to(base_path, &TDataBase::open_files, false);
-    report_open(recovered_at_open);
+    agreed_journal = dbio::file_id();
+    if (by.locks_kept())
+        return true;
+    const gstring journal = TJournal::journal_path(base_path);
+    struct stat st;
+    // Anything else at its name is refused by the take-back itself.
+    if (::lstat(journal.CStr(), &st) != 0 || !S_ISREG(st.st_mode))
+        return true;
+    if (!ask_yes_no_default_no(base_path, UNLOCKED_JOURNAL_QUESTION))
+        return false;
+    agreed_journal = dbio::id_of(st);
+    return true;
+}
+
+void TDataBase::after_take_back(bool taken_back, const std::function<void()>& body)
+{
+    try {
+        body();
+    } catch (TError& e) {
+        // The take-back is done and its journal gone, failure or not: the
+        // user is not left to think the files are as the stop left them.
+        if (taken_back)
+            e.message += TAKEN_BACK_BEFORE_FAILURE_TEXT;
+        throw;
+    }
 }
 
 void TDataBase::report_open(bool recovered)
@@ -240,24 +277,24 @@ void TDataBase::report_open(bool recovered)
 
 void TDataBase::create_files(const char* base_path, const database_lock& by)
 {
-    // The four files, and only those locked, are opened before anything is
-    // changed; all four are emptied before any is written. A New Database
-    // that fails part way leaves an empty file among them, not a mixture of
-    // old records and new files that would open as a database.
+    // A change that a stopped program left goes back first: emptied without
+    // its journal, a file that then fails to be emptied or written would
+    // keep half of that change, and open as if whole.
     journal.bind(base_path, by.files());
-    for (int slot = 0; slot < JOURNAL_FILES; ++slot)
-        file(slot)->open_to_make(with_extension(base_path, JOURNAL_EXTENSIONS[slot]).CStr(),
-                                 &by.files()[slot]);
-    // A journal left beside the old files would take the new ones "back".
-    const int error = journal.discard();
-    error_if(error == EWOULDBLOCK, base_path, DATABASE_IN_USE_TEXT);
-    if (error != 0)
-        throw_error(journal.file().c_str(),
-                    dbio::with_reason("File creation error.", error).CStr());
-    for (int slot = 0; slot < JOURNAL_FILES; ++slot)
-        file(slot)->empty_made();
-    for (int slot = 0; slot < JOURNAL_FILES; ++slot)
-        file(slot)->write_new_header();
+    const bool taken_back = journal.recover_before_making();
+    // The four files, and only those locked, are opened before anything
+    // else is changed; all four are emptied before any is written. A New
+    // Database that fails part way leaves an empty file among them, not a
+    // mixture of old records and new files that would open as a database.
+    after_take_back(taken_back, [&] {
+        for (int slot = 0; slot < JOURNAL_FILES; ++slot)
+            file(slot)->open_to_make(with_extension(base_path, JOURNAL_EXTENSIONS[slot]).CStr(),
+                                     &by.files()[slot]);
+        for (int slot = 0; slot < JOURNAL_FILES; ++slot)
+            file(slot)->empty_file();
+        for (int slot = 0; slot < JOURNAL_FILES; ++slot)
+            file(slot)->write_new_header();
+    });
 }
 
 void TDataBase::load_files(const char* base_path, const dbio::file_id* ids)
@@ -290,17 +327,9 @@ void TDataBase::open_files(const char* base_path, const database_lock& by)
 {
     // A unit of change that a stopped program left is taken back first.
     journal.bind(base_path, by.files());
-    recovered_at_open = journal.recover();
-    try {
-        // Only the files locked are opened: one put at a name since is not.
-        load_files(base_path, by.files());
-    } catch (TError& e) {
-        // The take-back is done and its journal gone, failure or not: the
-        // user is not left to think the files are as the stop left them.
-        if (recovered_at_open)
-            e.message += TAKEN_BACK_BEFORE_FAILURE_TEXT;
-        throw;
-    }
+    recovered_at_open = journal.recover(agreed_journal);
+    // Only the files locked are opened: one put at a name since is not.
+    after_take_back(recovered_at_open, [&] { load_files(base_path, by.files()); });
 }
 
 void TDataBase::finish_opening()
@@ -364,12 +393,14 @@ void TDataBase::restore_currents(const int kept[3])
     products.current = kept[2];
 }
 
-void TDataBase::switch_to(const char* base_path,
+bool TDataBase::switch_to(const char* base_path,
                           void (TDataBase::*make)(const char*, const database_lock&), bool create)
 {
     // Refused before anything closes: the database that is open stays open.
     database_lock next = database_lock::take(
         base_path, create ? database_lock::mode::make : database_lock::mode::open);
+    if (!create && !agree_to_take_back(base_path, next))
+        return false;
     const bool was_open = open;
     const gstring old_path = path;
     const int kept[3] = {elements.current, masters.current, products.current};
@@ -383,6 +414,7 @@ void TDataBase::switch_to(const char* base_path,
         // Database leaves none of the files it made.
         close_files();
         next.remove_made();
+        agreed_journal = dbio::file_id();
         if (was_open) {
             try {
                 open_again(old_path, kept);
@@ -395,9 +427,11 @@ void TDataBase::switch_to(const char* base_path,
     path = base_path;
     name = last_component(base_path);
     open = true;
+    agreed_journal = dbio::file_id();
     // The files made are the database's now, not to be removed.
     next.keep_made();
     lock = next;
+    return true;
 }
 
 void TDataBase::close_database(QWidget*)

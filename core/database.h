@@ -12,6 +12,8 @@
 #ifndef VELDRIX_DATABASE_H
 #define VELDRIX_DATABASE_H
 
+#include <functional>
+
 #include "dblock.h"
 #include "element.h"
 #include "journal.h"
@@ -47,12 +49,14 @@ public:
     TDataBase(const TDataBase&) = delete;
     TDataBase& operator=(const TDataBase&) = delete;
 
-    // False when the user declined to overwrite existing files: then
-    // nothing was created or changed. A create or open that fails leaves
-    // the database that was open open. Both are refused, before anything
+    // False when the user declined to overwrite existing files, or, where
+    // the filesystem keeps no locks, to take back a change found at the
+    // open: then nothing was created, opened or changed, and the database
+    // that was open stays open. A create or open that fails leaves the
+    // database that was open open. Both are refused, before anything
     // changes, when another program has the database open.
     bool create_database(QWidget* parent, const char* base_path);
-    void open_database(QWidget* parent, const char* base_path);
+    bool open_database(QWidget* parent, const char* base_path);
     void close_database(QWidget* parent);
 
     // Header counts of one file: 0 master, 1 product, 2 text store, 3 element.
@@ -88,6 +92,9 @@ private:
     bool batching = false;
     bool failed_commit = false;
     bool recovered_at_open = false; // the last open took back a unit
+    // Where the filesystem keeps no locks: the journal the user agreed to
+    // have taken back at the open under way (unknown: none).
+    dbio::file_id agreed_journal;
     // The edit records' current indexes when the batch began, for the
     // database opened again after it was taken back.
     int currents[3] = {-1, -1, -1};
@@ -120,11 +127,19 @@ private:
     // Loads the four files: opened by name as the files ids (text store
     // first), or, with ids null, read again through the files open.
     void load_files(const char* base_path, const dbio::file_id* ids);
+    // Where lock keeps nothing out, asks before a journal found at the
+    // open of base_path is taken back, and notes the one agreed to; false
+    // when the user declines.
+    bool agree_to_take_back(const char* base_path, const database_lock& lock);
+    // Whatever failure body meets, after a unit was taken_back: the
+    // message says the unit was taken back and its journal removed.
+    void after_take_back(bool taken_back, const std::function<void()>& body);
     // Closes the database and makes (create_files or open_files) the one
     // of base_path the open one, under its lock, taken first. When that
     // fails, the database that was open is open again, with the records
-    // its editors had loaded, and the error passes on.
-    void switch_to(const char* base_path,
+    // its editors had loaded, and the error passes on. False when the user
+    // declined to take a change back (agree_to_take_back): nothing closed.
+    bool switch_to(const char* base_path,
                    void (TDataBase::*make)(const char*, const database_lock&), bool create);
 };
 

@@ -19,13 +19,13 @@ db_filebuf::~db_filebuf()
     abandon();
 }
 
-int db_filebuf::open(const char* path, bool create, const dbio::file_id* expected)
+int db_filebuf::open(const char* path, const dbio::file_id* expected)
 {
     if (fd >= 0)
         abandon();
     file_path = path;
     id = dbio::file_id();
-    int error = dbio::open_file(path, create, fd, expected);
+    int error = dbio::open_file(path, fd, expected);
     if (error == 0)
         error = reset();
     if (error != 0)

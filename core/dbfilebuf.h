@@ -42,10 +42,9 @@ public:
     db_filebuf(const db_filebuf&) = delete;
     db_filebuf& operator=(const db_filebuf&) = delete;
 
-    // Opens path for reading and writing (create: made anew, empty); 0 or
-    // the errno. An open buffer is closed first. expected: see
-    // dbio::open_file.
-    int open(const char* path, bool create, const dbio::file_id* expected = nullptr);
+    // Opens the file at path for reading and writing; 0 or the errno. An
+    // open buffer is closed first. expected: see dbio::open_file.
+    int open(const char* path, const dbio::file_id* expected = nullptr);
     bool is_open() const { return fd >= 0; }
     // The file open, whatever has become of its name since.
     const dbio::file_id& identity() const { return id; }

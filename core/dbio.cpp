@@ -182,30 +182,14 @@ int identify(int fd, file_id& id)
     return 0;
 }
 
-int open_file(const char* path, bool create, int& fd, const file_id* expected)
+int open_file(const char* path, int& fd, const file_id* expected)
 {
-    fd = -1;
-    if (create) {
-        // Refused before the hook sees a creation: nothing would be made.
-        if (int kind = not_a_file(path))
-            return kind;
-        if (int failure = ask_hook(change::create, path))
-            return failure;
-    }
-    // Not emptied by the open: only once it is known to be the file meant.
     file_id id;
-    int error = open_regular(path, O_RDWR | (create ? O_CREAT : 0), fd, &id);
-    if (error == 0 && expected && id != *expected)
-        error = IS_REPLACED;
-    if (error == 0 && create)
-        while (::ftruncate(fd, 0) != 0)
-            if (errno != EINTR) {
-                error = errno;
-                break;
-            }
-    if (error != 0 && fd >= 0) {
+    int error = open_regular(path, O_RDWR, fd, &id);
+    if (error == 0 && expected && id != *expected) {
         ::close(fd);
         fd = -1;
+        error = IS_REPLACED;
     }
     return error;
 }
@@ -254,8 +238,8 @@ int lock_file(int fd)
         // (an SMB share).
         if (errno == EAGAIN || errno == EACCES)
             return EWOULDBLOCK;
-        if (errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS)
-            return 0;
+        if (errno == EOPNOTSUPP || errno == ENOSYS)
+            return NOT_LOCKED;
         if (errno != EINTR)
             return errno;
     }
@@ -350,6 +334,8 @@ gstring reason(int error)
         return gstring("Is a socket, not a file");
     case IS_REPLACED:
         return gstring("Another file was put at its name meanwhile: try again");
+    case NOT_LOCKED:
+        return gstring("Its filesystem keeps no locks");
     default:
         return gstring(std::strerror(error));
     }

@@ -23,7 +23,7 @@ enum class change
 {
     write,    // bytes written at an offset
     truncate, // a file cut to a length
-    create,   // a file made anew (emptied when it exists)
+    create,   // a file made new, where nothing lay
     remove,   // a file removed
 };
 
@@ -70,11 +70,11 @@ int identify(int fd, file_id& id);
 // something was put there meanwhile.
 const int IS_REPLACED = -5;
 
-// Opens path for reading and writing; create makes it anew (emptied when
-// it exists). fd is -1 on failure. A name that holds no regular file is
-// refused (see not_a_file) without waiting on what it holds. expected: the
-// file must be that one (IS_REPLACED otherwise), and is emptied only then.
-int open_file(const char* path, bool create, int& fd, const file_id* expected = nullptr);
+// Opens the existing file at path for reading and writing. fd is -1 on
+// failure. A name that holds no regular file is refused (see not_a_file)
+// without waiting on what it holds. expected: the file must be that one
+// (IS_REPLACED otherwise).
+int open_file(const char* path, int& fd, const file_id* expected = nullptr);
 // Makes path a new file for reading and writing, where nothing at all lies
 // yet: a link at the name is not followed, and anything there (a file, a
 // link, a pipe) is EEXIST. fd is -1 on failure.
@@ -101,11 +101,15 @@ int open_for_lock(const char* path, int& fd, file_id& id);
 // write of this program reaches this byte, so the files are read and
 // written through any descriptor, as on a local disk.
 const long long LOCK_BYTE = 1LL << 62;
+// What lock_file gives where the filesystem keeps no locks at all
+// (EOPNOTSUPP, ENOSYS): the file works as on any other, unlocked, and
+// nothing keeps another program out. Not an errno, told apart by reason().
+const int NOT_LOCKED = -6;
 // An exclusive lock of LOCK_BYTE through fd, not waiting: 0, EWOULDBLOCK
-// when another open of the file holds it, or another errno. 0 too where
-// the filesystem keeps no locks (NFS without its lock service: ENOLCK;
-// others: EOPNOTSUPP, ENOSYS): the file works as on any other, and
-// nothing keeps another program out.
+// when another open of the file holds it, NOT_LOCKED, or another errno.
+// ENOLCK is such an errno, not NOT_LOCKED: a share whose lock service is
+// out of locks, or out of reach of this computer only, still keeps the
+// locks of other computers.
 int lock_file(int fd);
 // Removing a file that is not there is no failure.
 int remove_file(const char* path);
@@ -121,7 +125,7 @@ struct system_calls
 {
     ssize_t (*pread)(int fd, void* data, size_t n, off_t offset);
     ssize_t (*pwrite)(int fd, const void* data, size_t n, off_t offset);
-    // fcntl(fd, command, lock) for F_OFD_SETLK and F_OFD_GETLK.
+    // fcntl(fd, F_OFD_SETLK, lock).
     int (*lock)(int fd, int command, struct flock* lock);
 };
 // Installs calls (null: the system's own); returns the ones before.

@@ -12,6 +12,18 @@ const char* const DATABASE_IN_USE_TEXT =
     "This data base is open in another program: first open another data base there, or leave "
     "that program.";
 
+const char* const NO_LOCKS_AVAILABLE_TEXT =
+    " The lock service of its share cannot lock it now: try again later. Where only this "
+    "computer uses the share, mount it with its locks kept on this computer.";
+
+gstring lock_failure_text(const char* message, int error)
+{
+    gstring text = dbio::with_reason(message, error);
+    if (error == ENOLCK)
+        text += NO_LOCKS_AVAILABLE_TEXT;
+    return text;
+}
+
 static_assert(database_lock::FILES == JOURNAL_FILES, "one lock for each file of a database");
 
 namespace {
@@ -22,6 +34,7 @@ struct held_file
     dbio::file_id id;
     int fd = -1;
     int holders = 0; // 0: a free slot
+    bool locked = false; // false where the filesystem keeps no locks
     // The process that took it: a forked child is another program, which
     // shares the descriptor but not the database.
     pid_t owner = 0;
@@ -100,6 +113,14 @@ bool database_lock::held() const
     return false;
 }
 
+bool database_lock::locks_kept() const
+{
+    for (int entry : entries)
+        if (entry >= 0 && !table()[size_t(entry)].locked)
+            return false;
+    return true;
+}
+
 void database_lock::release()
 {
     for (int slot = 0; slot < FILES; ++slot)
@@ -147,16 +168,18 @@ void database_lock::hold(int slot, int fd, const dbio::file_id& id, const char* 
     }
     // On a filesystem without locks the file is held open all the same,
     // unlocked.
-    if (const int refused = dbio::lock_file(fd)) {
+    const int refused = dbio::lock_file(fd);
+    if (refused != 0 && refused != dbio::NOT_LOCKED) {
         ::close(fd);
         if (refused == EWOULDBLOCK)
             throw_error(base_path, DATABASE_IN_USE_TEXT);
-        throw_error(name, dbio::with_reason("File lock error.", refused).CStr());
+        throw_error(name, lock_failure_text("File lock error.", refused).CStr());
     }
     held_file file;
     file.id = id;
     file.fd = fd;
     file.holders = 1;
+    file.locked = refused == 0;
     file.owner = me;
     entries[slot] = store_slot(file);
 }

@@ -12,8 +12,10 @@
 // lock is shared: every holder of the same file shares one descriptor and
 // one lock, so the program opening the database it already has open again
 // is never refused by itself. A forked child counts as another program.
-// Where the filesystem keeps no locks, the files are held open unlocked,
-// and nothing keeps a second program out.
+// Where the filesystem keeps no locks at all, the files are held open
+// unlocked, nothing keeps a second program out, and the lock says so. A
+// lock that the filesystem keeps but cannot give now (ENOLCK) refuses the
+// database as any other failure does.
 #ifndef VELDRIX_DBLOCK_H
 #define VELDRIX_DBLOCK_H
 
@@ -26,6 +28,11 @@
 
 // The refusal when another program holds the database.
 extern const char* const DATABASE_IN_USE_TEXT;
+// What the user can do when a share's lock service cannot lock a file now.
+extern const char* const NO_LOCKS_AVAILABLE_TEXT;
+// The refusal for a lock that failed with error: message and the system's
+// reason, then, for ENOLCK, NO_LOCKS_AVAILABLE_TEXT.
+gstring lock_failure_text(const char* message, int error);
 
 class database_lock
 {
@@ -52,6 +59,10 @@ public:
     static database_lock take(const char* base_path, mode how);
 
     bool held() const;
+    // Whether every file held is locked: false where the filesystem keeps
+    // no locks, so that nothing tells whether another program has the
+    // database open.
+    bool locks_kept() const;
     void release();
     // Removes the files that take made, while their names still hold them,
     // and lets them go: a New Database that failed leaves none of its own

@@ -27,6 +27,18 @@ const char* const FILE_REPLACED_TEXT =
     "base was open, so the change would not reach the data base. Nothing was written. Open the "
     "data base again with Open Database, or leave the program.";
 
+const char* const UNLOCKED_JOURNAL_QUESTION =
+    "A change to this data base did not end, or another program is making it now: the "
+    "filesystem of the data base keeps no locks, so this program cannot tell which. Take the "
+    "change back only when no other program has this data base open: taken back under a "
+    "program still making it, it is lost, and so is the data base.\n\nTake the change back now?";
+
+const char* const UNLOCKED_JOURNAL_REFUSED_TEXT =
+    "A change to this data base did not end, or another program is making it now: the "
+    "filesystem of the data base keeps no locks, so this program cannot tell which. Nothing was "
+    "taken back. Open the data base again with Open Database to be asked whether to take the "
+    "change back.";
+
 gstring more_names_text(const char* message, unsigned long names)
 {
     gstring text(message);
@@ -301,7 +313,7 @@ std::string TJournal::refusal_text(int error) const
     case refusal::replaced:
         return FILE_REPLACED_TEXT;
     default:
-        return dbio::with_reason(JOURNAL_FAILURE_TEXT, error).CStr();
+        return lock_failure_text(JOURNAL_FAILURE_TEXT, error).CStr();
     }
 }
 
@@ -352,7 +364,8 @@ int TJournal::start()
     // by names that were given to other files meanwhile must not take this
     // journal back under this program's feet (where the filesystem keeps
     // locks).
-    if ((error = dbio::lock_file(fd)) != 0) {
+    error = dbio::lock_file(fd);
+    if (error != 0 && error != dbio::NOT_LOCKED) {
         broken = error;
         return error;
     }
@@ -514,27 +527,49 @@ void TJournal::rollback()
         cannot_put_back(jpath, r);
 }
 
-int TJournal::discard()
-{
-    // A pipe or a folder at its name is no journal, and not ours to remove.
-    if (int kind = dbio::not_a_file(path.c_str()))
-        return kind;
-    if (running_unit(path))
-        return EWOULDBLOCK;
-    return dbio::remove_file(path.c_str());
-}
-
-bool TJournal::running_unit(const std::string& journal)
+int TJournal::check_running_unit(const std::string& journal)
 {
     int fd = -1;
     if (dbio::open_unfollowed(journal.c_str(), fd) != 0)
-        return false;
+        return 0;
     const int error = dbio::lock_file(fd);
     ::close(fd);
-    return error == EWOULDBLOCK;
+    return error == dbio::NOT_LOCKED ? 0 : error;
 }
 
-bool TJournal::recover()
+int TJournal::check_can_make(const std::string& journal)
+{
+    int fd = -1;
+    int error = dbio::create_new(journal.c_str(), fd);
+    if (error == EEXIST) {
+        // Not ours to touch: whether its folder lets a new one be made
+        // once it is gone is asked of the system instead.
+        const std::string folder = dbio::folder_of(journal);
+        return ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0 ? 0 : errno;
+    }
+    if (error != 0)
+        return error;
+    dbio::file_id id;
+    error = dbio::identify(fd, id);
+    ::close(fd);
+    if (error == 0)
+        error = dbio::remove_own(journal.c_str(), id);
+    else
+        dbio::remove_file(journal.c_str()); // just made, and no one else's
+    return error;
+}
+
+bool TJournal::recover(const dbio::file_id& agreed)
+{
+    return take_back("File opens error.", &agreed);
+}
+
+bool TJournal::recover_before_making()
+{
+    return take_back("File creation error.", nullptr);
+}
+
+bool TJournal::take_back(const char* message, const dbio::file_id* agreed)
 {
     const gstring jpath(path.c_str());
     int jfd = -1;
@@ -544,7 +579,7 @@ bool TJournal::recover()
     if (error == ENOENT)
         return false;
     if (dbio::is_not_a_file(error) || error == ELOOP)
-        throw_error(jpath.CStr(), dbio::with_reason("File opens error.", error).CStr());
+        throw_error(jpath.CStr(), dbio::with_reason(message, error).CStr());
     if (error != 0)
         cannot_put_back(jpath, error);
     const closing_fd closer(jfd);
@@ -556,16 +591,17 @@ bool TJournal::recover()
     // Said before the lock, which a file that a program holds under the
     // other name would refuse as a database in use.
     if (st.st_nlink > 1)
-        throw_error(jpath.CStr(),
-                    more_names_text("File opens error.", (unsigned long)st.st_nlink).CStr());
+        throw_error(jpath.CStr(), more_names_text(message, (unsigned long)st.st_nlink).CStr());
     // A program that runs the unit still holds it. Where the filesystem
-    // keeps no locks, nothing tells.
+    // keeps no locks, nothing tells: only the journal agreed to is taken.
+    const dbio::file_id jid = dbio::id_of(st);
     error = dbio::lock_file(jfd);
     if (error == EWOULDBLOCK)
         throw_error(base.c_str(), DATABASE_IN_USE_TEXT);
-    if (error != 0)
-        cannot_put_back(jpath, error);
-    const dbio::file_id jid = dbio::id_of(st);
+    if (error == dbio::NOT_LOCKED && agreed && *agreed != jid)
+        throw_error(base.c_str(), UNLOCKED_JOURNAL_REFUSED_TEXT);
+    if (error != 0 && error != dbio::NOT_LOCKED)
+        throw_error(jpath.CStr(), lock_failure_text("File lock error.", error).CStr());
     const std::vector<unsigned char> j = read_journal(jfd, jpath);
 
     const bool whole = whole_header(j);
@@ -573,7 +609,7 @@ bool TJournal::recover()
     for (int slot = 0; whole && slot < JOURNAL_FILES; ++slot) {
         const gstring name = base_file(base, slot);
         // Only into the files locked: a file that was missing then is none.
-        int e = dbio::open_file(name.CStr(), false, db.fd[slot], &ids[slot]);
+        int e = dbio::open_file(name.CStr(), db.fd[slot], &ids[slot]);
         if (e == dbio::IS_REPLACED)
             throw_error(name.CStr(), dbio::with_reason("File opens error.", e).CStr());
         if (e != 0)

@@ -50,6 +50,10 @@ extern const char* const JOURNAL_NAME_TAKEN_TEXT;
 // The refusal of a change when a file's name no longer leads to the file
 // the database opened, the file's name its context.
 extern const char* const FILE_REPLACED_TEXT;
+// The question before a journal is taken back where the filesystem keeps
+// no locks, and the refusal of one that the user was not asked about.
+extern const char* const UNLOCKED_JOURNAL_QUESTION;
+extern const char* const UNLOCKED_JOURNAL_REFUSED_TEXT;
 // Why Open Database (message "File opens error.") or New Database ("File
 // creation error.") refuses a file, or the journal, that has names names,
 // by hard links.
@@ -91,15 +95,26 @@ public:
     // files cannot be put back (the journal stays), when the journal's name
     // holds no file or a link, and when the journal has a second name (a
     // hard link, perhaps to another database's journal): then nothing is
-    // taken back.
-    bool recover();
-    // Removes a journal left beside files that are being made anew: 0, or
-    // the errno (or dbio::not_a_file code) of the failure; EWOULDBLOCK when
-    // it is the journal of a unit that a program is running.
-    int discard();
-    // Whether the journal at that name belongs to a unit that a program is
-    // running now (it holds the journal's lock while it does).
-    static bool running_unit(const std::string& journal);
+    // taken back. A journal that a running unit holds is refused as a
+    // database in use. Where the filesystem keeps no locks nothing tells
+    // a stopped unit from a running one: the journal is taken back only
+    // when it is agreed, the one the user agreed to take back (see
+    // UNLOCKED_JOURNAL_QUESTION), and refused otherwise.
+    bool recover(const dbio::file_id& agreed = dbio::file_id());
+    // The same before the database is made anew over its files: what is
+    // left of a stopped unit goes back first, so that a New Database that
+    // fails part way leaves no half-made change without its journal. Where
+    // the filesystem keeps no locks, the question whether to overwrite the
+    // files stands for the one of recover.
+    bool recover_before_making();
+    // 0 when no program runs a unit with that journal (where the filesystem
+    // keeps no locks, nothing tells), EWOULDBLOCK when one does, or the
+    // errno of a lock that failed.
+    static int check_running_unit(const std::string& journal);
+    // Whether a journal can be made at that name, as a unit would make it:
+    // 0, or the errno. Nothing is left there; a journal already there is
+    // left as it is.
+    static int check_can_make(const std::string& journal);
     // The journal lies beside the real files: it is named from the text
     // store's path with every symbolic link resolved, of the folders and
     // of the file (a dangling link too), so that each name of one database
@@ -140,6 +155,9 @@ private:
     std::map<long, long> kept[JOURNAL_FILES];
 
     int start();
+    // recover, with message the refusal of a journal that is no file or has
+    // two names; agreed: see recover, null for any journal.
+    bool take_back(const char* message, const dbio::file_id* agreed);
     // 0 when each file's name, as given and as it really lies, still leads
     // to the file that was locked; otherwise the refusal, kept.
     int check_files();

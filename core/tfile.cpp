@@ -145,18 +145,12 @@ void TFile::throw_read_failure(const char* context, const char* message)
     throw_error(context, message);
 }
 
-void TFile::create_file(const char* file_name, const dbio::file_id* expected)
-{
-    open_stream(file_name, true, "File creation error.", expected);
-    write_new_header();
-}
-
 void TFile::open_to_make(const char* file_name, const dbio::file_id* expected)
 {
-    open_stream(file_name, false, "File creation error.", expected);
+    open_stream(file_name, "File creation error.", expected);
 }
 
-void TFile::empty_made()
+void TFile::empty_file()
 {
     if (int error = file_buffer.truncate(0)) {
         const std::string name = opened_path;
@@ -181,7 +175,7 @@ void TFile::write_new_header()
 
 void TFile::open_file(const char* file_name, const dbio::file_id* expected)
 {
-    open_stream(file_name, false, "File opens error.", expected);
+    open_stream(file_name, "File opens error.", expected);
     read_opened(file_name);
 }
 
@@ -256,14 +250,14 @@ void TFile::mark_batch()
     batch_marked = true;
 }
 
-void TFile::open_stream(const char* file_name, bool create, const char* message,
+void TFile::open_stream(const char* file_name, const char* message,
                         const dbio::file_id* expected)
 {
     if (file_buffer.is_open())
         close_file();
     opened_path = file_name;
     stream.clear();
-    if (int error = file_buffer.open(file_name, create, expected)) {
+    if (int error = file_buffer.open(file_name, expected)) {
         close_file();
         throw_error(file_name, dbio::with_reason(message, error).CStr());
     }

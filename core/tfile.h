@@ -80,10 +80,10 @@ protected:
     // The position the last seek set (-1 none).
     long last_seek = -1;
 
-    // Opens the one read-write binary stream on the file (create: made
-    // anew); message is the error when it cannot be opened. expected: the
-    // file the name must lead to (see dbio::open_file).
-    void open_stream(const char* file_name, bool create, const char* message,
+    // Opens the one read-write binary stream on the file; message is the
+    // error when it cannot be opened. expected: the file the name must lead
+    // to (see dbio::open_file).
+    void open_stream(const char* file_name, const char* message,
                      const dbio::file_id* expected);
     // Clears a failure left by the last operation, then moves the one file
     // position to pos.
@@ -154,15 +154,14 @@ public:
     virtual void reset_header();
     virtual void load_index();
 
-    // expected (both): the file the name must still lead to, the one that
-    // was locked; the open is refused otherwise.
-    void create_file(const char* file_name, const dbio::file_id* expected = nullptr);
-    // create_file in steps, so that the four files of a database are all
-    // opened before any is emptied, and all emptied before any is written:
-    // the existing file opened, unchanged (it must be expected); emptied;
-    // given the header of an empty file.
+    // A file made anew in steps, so that the four files of a database are
+    // all opened before any is emptied, and all emptied before any is
+    // written: the file there opened, unchanged; emptied, whatever it held;
+    // given the header of an empty file. expected (here and in open_file):
+    // the file the name must still lead to, the one that was locked; the
+    // open is refused otherwise.
     void open_to_make(const char* file_name, const dbio::file_id* expected);
-    void empty_made();
+    void empty_file();
     void write_new_header();
     // Opens the file and loads its index without writing to it, so that an
     // open that fails on another file of the database changes none.

@@ -279,8 +279,9 @@ void DBaseDialog::CmOpenDatabase()
             return;
         const gstring base = database_base_path(name.CStr());
         const DatabaseState before(*database);
+        bool opened = false;
         try {
-            database->open_database(this, base.CStr());
+            opened = database->open_database(this, base.CStr());
         } catch (TError&) {
             // The database that was open stays open and the editors keep
             // their records, unless it could not be opened again.
@@ -288,7 +289,9 @@ void DBaseDialog::CmOpenDatabase()
                 refresh_windows();
             throw;
         }
-        refresh_windows();
+        // Declining to take back a change leaves every window as it was.
+        if (opened)
+            refresh_windows();
     });
 }
 

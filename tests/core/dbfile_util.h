@@ -61,6 +61,17 @@ inline void write_file(const std::string& name, const std::vector<unsigned char>
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
+// A file of its own kind made at name, as New Database makes each of its
+// four: the file put there, opened, emptied and given the header of an
+// empty file.
+inline void make_new_file(TFile& file, const std::string& name)
+{
+    write_file(name, {});
+    file.open_to_make(name.c_str(), nullptr);
+    file.empty_file();
+    file.write_new_header();
+}
+
 inline long file_length(const std::string& name)
 {
     return long(std::filesystem::file_size(name));

@@ -32,6 +32,7 @@ using dbtest::S;
 // ---- a second program --------------------------------------------------------
 
 inline int ready_pipe = -1;
+inline int go_on_pipe = -1;
 
 // Whether path is a file of the database with extension ext (".jnl").
 inline bool has_extension(const char* path, const char* ext)
@@ -48,6 +49,27 @@ inline void tell_parent()
     }
 }
 
+// Waits until the parent lets the program go on (or has ended).
+inline void wait_for_parent()
+{
+    char c = 0;
+    while (::read(go_on_pipe, &c, 1) < 0 && errno == EINTR) {
+    }
+}
+
+// Pauses the program at its write number pause_at (of any file, the
+// journal's included), until the parent lets it go on.
+inline int pause_at = 0;
+inline int writes_seen = 0;
+inline int pause_at_write(dbio::change what, const char*, void*)
+{
+    if (what == dbio::change::write && ++writes_seen == pause_at) {
+        tell_parent();
+        wait_for_parent();
+    }
+    return 0;
+}
+
 // Stops the program in the middle of a change: when every write of it is in
 // the files and only the removal of its journal is left.
 inline int stop_before_commit(dbio::change what, const char* path, void*)
@@ -61,21 +83,29 @@ inline int stop_before_commit(dbio::change what, const char* path, void*)
 }
 
 // A forked child, as another program: it opens base and runs work on it,
-// which may stop in the middle of a write; once it holds the database
-// there, it tells the parent and waits to be killed.
+// which may stop in the middle of a write, or pause there until go_on;
+// once it holds the database there, it tells the parent and waits to be
+// killed.
 class OtherProgram
 {
 public:
     OtherProgram(const std::string& base, const std::function<void(TDataBase&)>& work)
     {
-        int fds[2];
+        int fds[2], back[2];
         if (::pipe(fds) != 0)
             return;
+        if (::pipe(back) != 0) {
+            ::close(fds[0]);
+            ::close(fds[1]);
+            return;
+        }
         std::fflush(nullptr);
         pid = ::fork();
         if (pid == 0) {
             ::close(fds[0]);
+            ::close(back[1]);
             ready_pipe = fds[1];
+            go_on_pipe = back[0];
             try {
                 TDataBase db;
                 db.open_database(nullptr, base.c_str());
@@ -89,18 +119,30 @@ public:
             }
         }
         ::close(fds[1]);
+        ::close(back[0]);
         from_child = fds[0];
+        to_child = back[1];
     }
     ~OtherProgram()
     {
         kill();
         if (from_child >= 0)
             ::close(from_child);
+        if (to_child >= 0)
+            ::close(to_child);
     }
     OtherProgram(const OtherProgram&) = delete;
     OtherProgram& operator=(const OtherProgram&) = delete;
 
-    // True once the child holds the database where its work left it.
+    // A program paused by pause_at_write goes on.
+    void go_on()
+    {
+        const char c = 'g';
+        while (::write(to_child, &c, 1) < 0 && errno == EINTR) {
+        }
+    }
+    // True once the child holds the database where its work left it (or
+    // paused it).
     bool ready()
     {
         char c = 0;
@@ -123,6 +165,7 @@ public:
 private:
     pid_t pid = -1;
     int from_child = -1;
+    int to_child = -1;
 };
 
 // What another program's open of base gives: "opened", or the error.

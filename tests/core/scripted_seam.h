@@ -4,6 +4,7 @@
 #define VELDRIX_TEST_SCRIPTED_SEAM_H
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,8 @@ public:
     std::deque<std::vector<int>> many_picks; // select_many, select_pmg_many; none when empty
     std::deque<bool> unit_answers;  // units dialog accepted?; cancelled when empty
     bool unit_joules = true, unit_kilo = true; // what an accepted units dialog returns
+    // What happens meanwhile, while the user reads a question (once).
+    std::function<void()> while_asking;
 
     ScriptedSeam() { previous = set_window_seam(this); }
     ~ScriptedSeam() override { set_window_seam(previous); }
@@ -35,13 +38,13 @@ public:
     bool ask_yes_no(const gstring& caption, const gstring& text) override
     {
         record("ask", caption, text);
-        return pop(answers, false);
+        return answer();
     }
     bool ask_yes_no_default_no(const gstring& caption, const gstring& text) override
     {
         record("ask", caption, text);
         calls.back().default_no = true;
-        return pop(answers, false);
+        return answer();
     }
     void message_box(const gstring& caption, const gstring& text, int kind) override
     {
@@ -89,6 +92,15 @@ public:
     }
 
 protected:
+    bool answer()
+    {
+        if (while_asking) {
+            const std::function<void()> meanwhile = std::move(while_asking);
+            while_asking = nullptr;
+            meanwhile();
+        }
+        return pop(answers, false);
+    }
     void record(const char* kind, const gstring& caption, const gstring& text, int number = 0)
     {
         calls.push_back(Call{kind, std::string(caption.CStr(), caption.Length()),

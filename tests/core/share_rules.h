@@ -9,10 +9,11 @@
 //   taken through: reading or writing locked bytes through any other open
 //   of the file fails with EACCES, in the same program too. (Told through
 //   F_OFD_GETLK, which reports a lock of any other open, of any process.)
-// - No locks: every lock fails with the error the filesystem gives (ENOLCK
-//   for NFS without its lock service, EOPNOTSUPP or ENOSYS elsewhere).
+// - No locks: every lock fails with the error of a filesystem that keeps
+//   none (EOPNOTSUPP or ENOSYS).
 // - Failing locks: every lock fails with another error, which no filesystem
-//   without locks gives.
+//   without locks gives; ENOLCK among them, as a share whose lock service
+//   is out of locks, or out of reach of this computer only, gives it.
 #ifndef VELDRIX_TEST_SHARE_RULES_H
 #define VELDRIX_TEST_SHARE_RULES_H
 
@@ -136,7 +137,6 @@ inline const rules SHARES[] = {
     {"a local disk", share::local_disk, 0},
     {"an NFS share", share::nfs, 0},
     {"an SMB share", share::smb, 0},
-    {"NFS without its lock service", share::no_locks, ENOLCK},
     {"a filesystem without locks (EOPNOTSUPP)", share::no_locks, EOPNOTSUPP},
     {"a filesystem without locks (ENOSYS)", share::no_locks, ENOSYS},
 };

@@ -70,15 +70,22 @@ std::string page(const char* name)
 }
 
 // A page's text with its line ends and indentation read as one blank.
-std::string flowing_text(const char* name)
+// A text with every run of blanks and line breaks made one blank, as a
+// page flows.
+std::string flowed(const std::string& words)
 {
     std::string text;
-    for (char ch : page(name)) {
+    for (char ch : words) {
         const bool blank = ch == ' ' || ch == '\n';
         if (!blank || text.empty() || text.back() != ' ')
             text += blank ? ' ' : ch;
     }
     return text;
+}
+
+std::string flowing_text(const char* name)
+{
+    return flowed(page(name));
 }
 
 std::string unescape(const std::string& html)
@@ -505,6 +512,8 @@ TEST(HelpPages, QuoteTheDatabaseMessagesAsShown)
           dbtest::S(dbio::with_reason("File creation error.", ELOOP)),
           dbtest::S(dbio::with_reason("File creation error.", EACCES)),
           dbtest::S(dbio::with_reason("File lock error.", EIO)),
+          dbtest::S(lock_failure_text("File lock error.", ENOLCK)),
+          flowed(UNLOCKED_JOURNAL_QUESTION), std::string(UNLOCKED_JOURNAL_REFUSED_TEXT),
           std::string(TAKEN_BACK_BEFORE_FAILURE_TEXT + 1)}) // without its line break
         EXPECT_NE(text.find("\"" + quoted + "\""), std::string::npos) << quoted;
 }

@@ -1,6 +1,8 @@
 // A database on a network share, or on a filesystem that keeps no locks:
 // every command works as on a local disk, a second program is kept out
-// wherever the filesystem keeps locks, and a stopped change is taken back.
+// wherever the filesystem keeps locks, and a stopped change is taken back,
+// where nothing tells it from a running one only when the user says so. A
+// lock that fails refuses the database, and changes nothing.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -8,9 +10,11 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "backup.h"
 #include "db_fixture.h"
+#include "generator.h"
 #include "dbio.h"
 #include "dblock.h"
 #include "formatstate.h"
@@ -26,7 +30,30 @@ namespace {
 using namespace progtest;
 using sharetest::rules;
 
-class OnEveryFilesystem : public DbFixture, public ::testing::WithParamInterface<rules>
+// A database of a few records, closed, for another program to open.
+class SharedDatabase : public DbFixture
+{
+protected:
+    void fill()
+    {
+        add_element("Hydrogen", "H", 1.008);
+        add_master("H+", 'P', {}, "the proton", "by convention");
+        add_master("Na+", 'P', {}, "sodium");
+        add_master("Cl-", 'P', {}, "chloride");
+        add_pmg("NaCl", 3, {"Na+", "Cl-"}, "halite");
+        db.close_database(nullptr);
+    }
+
+    // The whole open database as backup text.
+    std::string backup_of(const std::string& name)
+    {
+        const std::string file = tmp.path(name + ".txt");
+        write_backup(db, nullptr, file.c_str());
+        return scripttest::file_text(file);
+    }
+};
+
+class OnEveryFilesystem : public SharedDatabase, public ::testing::WithParamInterface<rules>
 {
 protected:
     std::optional<sharetest::ShareRules> share;
@@ -36,21 +63,33 @@ protected:
     {
         share.emplace(GetParam());
         DbFixture::SetUp();
-        add_element("Hydrogen", "H", 1.008);
-        add_master("H+", 'P', {}, "the proton", "by convention");
-        add_master("Na+", 'P', {}, "sodium");
-        add_master("Cl-", 'P', {}, "chloride");
-        add_pmg("NaCl", 3, {"Na+", "Cl-"}, "halite");
-        // Left for another program to open.
-        db.close_database(nullptr);
+        fill();
     }
 
-    // The whole database as backup text.
-    std::string backup_of(const std::string& name)
+    // Opens base, where a stopped program left a change, and sees it taken
+    // back. Where the filesystem keeps no locks the open asks first, with
+    // No as the default: No leaves every file, the journal included, as it
+    // is, opens nothing and keeps the database that was open.
+    void open_taking_back()
     {
-        const std::string file = tmp.path(name + ".txt");
-        write_backup(db, nullptr, file.c_str());
-        return scripttest::file_text(file);
+        if (!sharetest::keeps_locks(GetParam())) {
+            const std::string other = tmp.path("other");
+            db.create_database(nullptr, other.c_str());
+            const Files left = files_of(base);
+            seam.calls.clear();
+            seam.answers.assign(1, false);
+            EXPECT_FALSE(db.open_database(nullptr, base.c_str()));
+            const auto asked = seam.of_kind("ask");
+            ASSERT_EQ(asked.size(), 1u);
+            EXPECT_EQ(asked[0].caption, base);
+            EXPECT_EQ(asked[0].text, UNLOCKED_JOURNAL_QUESTION);
+            EXPECT_TRUE(asked[0].default_no);
+            EXPECT_EQ(S(db.database_path()), other);
+            EXPECT_EQ(files_of(base), left);
+            seam.answers.assign(1, true);
+        }
+        expect_open_takes_back(db, seam, base);
+        EXPECT_EQ(seam.of_kind("ask").size(), sharetest::keeps_locks(GetParam()) ? 0u : 1u);
     }
 };
 
@@ -138,7 +177,7 @@ TEST_P(OnEveryFilesystem, ASecondProgramIsKeptOutWhereLocksAreKept)
     }
     // Once it has ended, its journal takes the change back from the copies
     // now at the names.
-    expect_open_takes_back(db, seam, base);
+    open_taking_back();
     EXPECT_EQ(files_of(base), before);
     db.masters.get_mst_record(db.masters.find_mst_record("H+"));
     EXPECT_STREQ(db.masters.edit_rec.COMMENT, "the proton");
@@ -152,7 +191,7 @@ TEST_P(OnEveryFilesystem, AStoppedChangeIsTakenBack)
         ASSERT_TRUE(stopped.ready());
     }
     ASSERT_NE(files_of(base).at(".jnl"), "none");
-    expect_open_takes_back(db, seam, base);
+    open_taking_back();
     EXPECT_EQ(files_of(base), before);
     replace_texts(db);
     reopen();
@@ -162,33 +201,148 @@ TEST_P(OnEveryFilesystem, AStoppedChangeIsTakenBack)
 INSTANTIATE_TEST_SUITE_P(Shares, OnEveryFilesystem, ::testing::ValuesIn(sharetest::SHARES),
                          share_name);
 
-TEST(LockErrors, AnyOtherLockErrorRefusesNamingTheFileAndWhy)
+// The filesystems that keep no locks.
+class WithoutLocks : public OnEveryFilesystem
 {
-    dbtest::TempDir tmp;
-    FilesSeam seam;
-    TDataBase db;
-    const std::string base = tmp.path("db");
-    db.create_database(nullptr, base.c_str());
-    const std::string io = std::string(" (") + std::strerror(EIO) + ")";
+public:
+    static std::vector<rules> shares()
     {
-        const sharetest::ShareRules failing({"failing locks", sharetest::share::failing_locks, EIO});
-        // The change's journal cannot be locked: refused, naming it.
-        db.masters.clear_mst_record(false);
-        bounded_copy(db.masters.edit_rec.NAME, NAME_LEN, "H+");
-        db.masters.edit_rec.PS_FLAG = 'P';
-        db.masters.edit_rec.value(K_CHARGE) = real_data_rec(1, 0.0);
-        EXPECT_TERROR(db.masters.add_mst_record(), base + ".jnl",
-                      std::string(JOURNAL_FAILURE_TEXT) + io);
-        EXPECT_EQ(db.masters.record_count(), 0);
-        db.close_database(nullptr);
-        EXPECT_TERROR(db.open_database(nullptr, base.c_str()), base + ".jtx",
-                      "File lock error." + io);
-        seam.answers.assign(1, true);
-        EXPECT_TERROR(db.create_database(nullptr, base.c_str()), base + ".jtx",
-                      "File lock error." + io);
-        EXPECT_TRUE(seam.of_kind("ask").empty());
-        EXPECT_FALSE(db.database_is_open());
+        std::vector<rules> none;
+        for (const rules& r : sharetest::SHARES)
+            if (!sharetest::keeps_locks(r))
+                none.push_back(r);
+        return none;
     }
-    db.open_database(nullptr, base.c_str());
-    EXPECT_EQ(db.masters.record_count(), 0);
+};
+
+TEST_P(WithoutLocks, AJournalPutThereAfterTheQuestionIsNotTakenBack)
+{
+    {
+        OtherProgram stopped(base, stop_in_a_save);
+        ASSERT_TRUE(stopped.ready());
+    }
+    // While the user reads the question, another program starts a change
+    // of its own: its journal is not the one the user agreed to.
+    const std::string journal = base + ".jnl";
+    seam.answers.assign(1, true);
+    seam.while_asking = [&] { put_by_rename(journal, journal); };
+    const Files left = files_of(base);
+    EXPECT_TERROR(db.open_database(nullptr, base.c_str()), base, UNLOCKED_JOURNAL_REFUSED_TEXT);
+    EXPECT_FALSE(db.database_is_open());
+    EXPECT_EQ(files_of(base), left);
 }
+
+INSTANTIATE_TEST_SUITE_P(Shares, WithoutLocks, ::testing::ValuesIn(WithoutLocks::shares()),
+                         share_name);
+
+// A lock that the filesystem keeps but that fails: ENOLCK (a share whose
+// lock service is out of locks, or out of reach of this computer only), or
+// any other error.
+class LockErrors : public SharedDatabase, public ::testing::WithParamInterface<int>
+{
+protected:
+    void SetUp() override
+    {
+        DbFixture::SetUp();
+        fill();
+    }
+
+    static rules rules_of(int error)
+    {
+        return {"failing locks", sharetest::share::failing_locks, error};
+    }
+    // The reason, and for ENOLCK what the user can do.
+    static std::string why(int error)
+    {
+        const std::string reason = std::string(" (") + std::strerror(error) + ")";
+        return error == ENOLCK ? reason + NO_LOCKS_AVAILABLE_TEXT : reason;
+    }
+    // Open Database at at, and New Database over it answering Yes, while
+    // locks fail: refused before any question, naming the text store.
+    void expect_refused(const std::string& at)
+    {
+        const sharetest::ShareRules rules(rules_of(GetParam()));
+        const std::string refusal = "File lock error." + why(GetParam());
+        seam.calls.clear();
+        seam.answers.assign(1, true);
+        EXPECT_TERROR(db.open_database(nullptr, at.c_str()), at + ".jtx", refusal);
+        EXPECT_TERROR(db.create_database(nullptr, at.c_str()), at + ".jtx", refusal);
+        EXPECT_TRUE(seam.of_kind("ask").empty());
+    }
+};
+
+TEST_P(LockErrors, ALockThatFailsRefusesNamingTheFileAndWhyAndChangesNothing)
+{
+    {
+        OtherProgram stopped(base, stop_in_a_save);
+        ASSERT_TRUE(stopped.ready());
+    }
+    const std::string fresh = tmp.path("fresh");
+    const Files before = regular_files(tmp.path(""));
+    // Refused before anything is read, asked, made or written: the change
+    // a stopped program left waits for a lock that works.
+    expect_refused(base);
+    {
+        const sharetest::ShareRules rules(rules_of(GetParam()));
+        EXPECT_TERROR(db.create_database(nullptr, fresh.c_str()), fresh + ".jtx",
+                      "File lock error." + why(GetParam()));
+    }
+    EXPECT_FALSE(db.database_is_open());
+    EXPECT_EQ(changed(before, regular_files(tmp.path(""))), std::vector<std::string>());
+    expect_open_takes_back(db, seam, base);
+    {
+        const sharetest::ShareRules rules(rules_of(GetParam()));
+        // The change's journal cannot be locked: refused, naming it.
+        EXPECT_TERROR(replace_texts(db), base + ".jnl", JOURNAL_FAILURE_TEXT + why(GetParam()));
+    }
+    reopen();
+    db.masters.get_mst_record(db.masters.find_mst_record("H+"));
+    EXPECT_STREQ(db.masters.edit_rec.COMMENT, "the proton");
+}
+
+TEST_P(LockErrors, AProgramWhoseLocksFailLeavesAnotherProgramsChangeWhole)
+{
+    // The first program, whose locks work, reads a backup into a database
+    // of its own; at its 10th write, in the middle of its first save, the
+    // locks of a second program start to fail. The second is refused, and
+    // the first finishes its change.
+    GenOptions options;
+    options.records = 600;
+    const std::string text = tmp.path("generated.txt");
+    ASSERT_TRUE(generate_backup_file(text.c_str(), options));
+    const std::string big = tmp.path("big");
+    db.create_database(nullptr, big.c_str());
+    db.close_database(nullptr);
+    pause_at = 10;
+    OtherProgram first(big, [&](TDataBase& his) {
+        dbio::set_change_hook(pause_at_write, nullptr);
+        read_backup(his, nullptr, text.c_str());
+    });
+    ASSERT_TRUE(first.ready());
+    const Files paused = files_of(big);
+    ASSERT_NE(paused.at(".jnl"), "none");
+    expect_refused(big);
+    EXPECT_EQ(files_of(big), paused);
+    first.go_on();
+    ASSERT_TRUE(first.ready()) << "the first program did not finish its change";
+    first.kill();
+
+    // Whole: the records of the backup, as a database that read it alone
+    // holds them, and no change left to take back.
+    const std::string alone = tmp.path("alone");
+    db.create_database(nullptr, alone.c_str());
+    read_backup(db, nullptr, text.c_str());
+    global_units.set_units(true, true);
+    const std::string expected = backup_of("alone");
+    seam.calls.clear();
+    db.open_database(nullptr, big.c_str());
+    EXPECT_TRUE(seam.of_kind("message").empty());
+    EXPECT_EQ(files_of(big).at(".jnl"), "none");
+    EXPECT_EQ(backup_of("big"), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fails, LockErrors, ::testing::Values(ENOLCK, EIO),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == ENOLCK ? "NoLocksAvailable"
+                                                                      : "InputOutputError");
+                         });

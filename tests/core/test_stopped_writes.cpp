@@ -521,6 +521,89 @@ TEST_F(StoppedWrites, ADatabaseMadeAnewDropsAnOldJournal)
     EXPECT_EQ(state_of(work).size(), 1u);
 }
 
+TEST_F(StoppedWrites, ANewDatabaseOverAnUnfinishedChangeNeverLeavesHalfOfIt)
+{
+    // A Read Backup stopped part way leaves its journal. New Database over
+    // the database, answering Yes, meets a fault at each of its changes in
+    // turn: a stop, a failed write, a full disk. Then the database opens as
+    // the take-back leaves it, or new and empty, or not at all (a file was
+    // emptied); never with the records of the unfinished part of the read.
+    const Command read{"reading a backup", false,
+                       [&](TDataBase& db) { read_second_backup(db, second_backup); }};
+    int read_changes = 0;
+    run_whole(read, read_changes);
+    // Stopped before its journal's removal: every write of its last part
+    // is in the files, which the journal takes back.
+    stop_at(read, read_changes);
+    const std::string journal = S(TJournal::journal_path(work.c_str()));
+    std::map<std::string, std::vector<unsigned char>> left;
+    for (const std::string& name : {work + ".jtx", work + ".elm", work + ".mst", work + ".pmg",
+                                    journal})
+        left[name] = dbtest::read_file(name);
+    ASSERT_FALSE(left[journal].empty());
+    auto put_back_left = [&] {
+        for (const auto& f : left)
+            dbtest::write_file(f.first, f.second);
+    };
+    auto make_anew = [&] {
+        TDataBase db;
+        answer_yes();
+        db.create_database(nullptr, work.c_str());
+    };
+    put_back_left();
+    const Snapshot taken_back = state_of(work);
+    put_back_left();
+    std::filesystem::remove(journal);
+    ASSERT_NE(state_of(work), taken_back) << "nothing to take back";
+    put_back_left();
+    int changes = 0;
+    {
+        ChangeHook count(Fault::none);
+        make_anew();
+        changes = plan.seen;
+    }
+    for (int n = 1; n <= changes; ++n) {
+        for (const Fault fault : {Fault::stop, Fault::once, Fault::disk_full}) {
+            SCOPED_TRACE("change " + std::to_string(n) + " of " + std::to_string(changes) +
+                         (fault == Fault::stop ? ", stopped" :
+                          fault == Fault::once ? ", failed once" : ", the disk full"));
+            put_back_left();
+            if (fault == Fault::stop) {
+                std::fflush(nullptr);
+                const pid_t child = ::fork();
+                ASSERT_GE(child, 0);
+                if (child == 0) {
+                    ChangeHook stop(Fault::stop, n);
+                    try {
+                        make_anew();
+                    } catch (...) {
+                    }
+                    ::_exit(3);
+                }
+                int status = 0;
+                ASSERT_EQ(::waitpid(child, &status, 0), child);
+                ASSERT_TRUE(WIFEXITED(status));
+                EXPECT_EQ(WEXITSTATUS(status), 0) << "not stopped at the change";
+            } else {
+                ChangeHook fail(fault, n);
+                try {
+                    make_anew();
+                } catch (const TError&) {
+                }
+            }
+            Snapshot now;
+            try {
+                now = state_of(work);
+            } catch (const TError& e) {
+                // Not opened: an emptied file, not records half taken back.
+                EXPECT_EQ(S(e.message).rfind("File header read error.", 0), 0u) << S(e.message);
+                continue;
+            }
+            EXPECT_TRUE(now == taken_back || now.empty()) << "half of the unfinished read";
+        }
+    }
+}
+
 TEST_F(StoppedWrites, EveryNameOfADatabaseFindsItsOneJournal)
 {
     // The four files linked into a project folder under another base name,

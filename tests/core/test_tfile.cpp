@@ -25,7 +25,11 @@ TEST(TFile, NewFileIsExactlyTheHeader)
     std::string name = tmp.path("a.jtx");
     TTXTdata f;
     EXPECT_FALSE(f.is_opened());
-    f.create_file(name.c_str());
+    // Made over a file that held something: emptied first.
+    write_file(name, std::vector<unsigned char>(100, 'x'));
+    f.open_to_make(name.c_str(), nullptr);
+    f.empty_file();
+    f.write_new_header();
     EXPECT_TRUE(f.is_opened());
 
     std::vector<unsigned char> b = read_file(name);
@@ -36,22 +40,6 @@ TEST(TFile, NewFileIsExactlyTheHeader)
     f.header_counts(appended, live);
     EXPECT_EQ(appended, 0);
     EXPECT_EQ(live, 0);
-}
-
-TEST(TFile, CreateOverAnExistingFileEmptiesIt)
-{
-    TempDir tmp;
-    std::string name = tmp.path("a.jtx");
-    {
-        TTXTdata f;
-        f.create_file(name.c_str());
-        int key = 0;
-        f.put_text("some comment", 1, "X", true, key);
-        ASSERT_GT(file_length(name), 52);
-    }
-    TTXTdata f;
-    f.create_file(name.c_str());
-    EXPECT_EQ(file_length(name), 52);
 }
 
 TEST(TFile, OpenRefusesForeignAndDamagedFiles)
@@ -78,25 +66,22 @@ TEST(TFile, OpenRefusesForeignAndDamagedFiles)
         EXPECT_TERROR(f.open_file(name.c_str()), *c.context ? c.context : name.c_str(), c.message);
         EXPECT_FALSE(f.is_opened());
         // The file object is usable again.
-        f.create_file(name.c_str());
+        make_new_file(f, name);
         EXPECT_TRUE(f.is_opened());
     }
 }
 
-TEST(TFile, MissingFileAndUncreatableFile)
+TEST(TFile, MissingFileAndFolderSayWhy)
 {
     // Each failure ends with the system's reason.
     TempDir tmp;
     std::string missing = tmp.path("none.jtx");
-    std::string bad = tmp.path("no/such/dir/a.jtx");
     std::string folder = tmp.path("folder.jtx");
     std::filesystem::create_directory(folder);
     TTXTdata f;
     EXPECT_TERROR(f.open_file(missing.c_str()), missing,
                   "File opens error. (No such file or directory)");
     EXPECT_FALSE(std::filesystem::exists(missing));
-    EXPECT_TERROR(f.create_file(bad.c_str()), bad,
-                  "File creation error. (No such file or directory)");
     EXPECT_TERROR(f.open_file(folder.c_str()), folder, "File opens error. (Is a directory)");
     EXPECT_FALSE(f.is_opened());
 }
@@ -107,7 +92,7 @@ TEST(TFile, OpenReadsTheCountsAndCloseForgetsThem)
     std::string name = tmp.path("a.jtx");
     {
         TTXTdata f;
-        f.create_file(name.c_str());
+        make_new_file(f, name);
         int k1 = 0, k2 = 0;
         f.put_text("first", 1, "A", true, k1);
         f.put_text("second", 1, "A", false, k2);

@@ -575,9 +575,10 @@ TEST_F(TwoPrograms, ANameThatLeadsNowhereIsRefusedBeforeAnythingIsMade)
 TEST_F(TwoPrograms, ANewDatabaseThatCannotWriteEveryFileChangesNothing)
 {
     // Over a database one of whose files this user may read but not write,
-    // and at a fresh name where such a file lies alone: refused before the
-    // question, naming that file and why; every file stays as it was, and
-    // nothing is made.
+    // at a fresh name where such a file lies alone, and over a database in
+    // a folder this user may not write: refused before the question,
+    // naming that file, or the journal, and why; every file stays as it
+    // was, and nothing is made.
     const std::string folder = std::filesystem::path(base).parent_path().string();
     set_mode(folder, 0777);
     const std::string T = tmp.path("T");
@@ -602,6 +603,12 @@ TEST_F(TwoPrograms, ANewDatabaseThatCannotWriteEveryFileChangesNothing)
         expect_unchanged(before);
         set_mode(c.at + c.unwritable, 0666);
     }
+    // Every file writable, in a folder that is not: no change of the new
+    // database could make its journal, so it would stay empty for good.
+    set_mode(folder, 0555);
+    const Files before = regular_files(tmp.path(""));
+    EXPECT_EQ(open_or_make(true, base, User::other), base + ".jnl" + denied);
+    expect_unchanged(before);
     set_mode(folder, 0755);
 }
 
@@ -627,14 +634,16 @@ TEST_F(TwoPrograms, ANewDatabaseThatFailsLeavesNoneOfTheFilesItMade)
         expect_unchanged(before);
     }
     // Over a database: a journal left beside it that cannot be removed
-    // refuses the New before any file is changed; and as every file is
-    // emptied before any is written, a header that cannot be written
-    // leaves no old records beside new files.
+    // refuses the New before any file is emptied, as it refuses an open;
+    // and as every file is emptied before any is written, a header that
+    // cannot be written leaves no old records beside new files.
     dbtest::write_file(base + ".jnl", {});
     const Files before = regular_files(tmp.path(""));
     EXPECT_EQ(while_failing({dbio::change::remove, ".jnl", EACCES},
                                  [&] { return open_or_make(true, base); }),
-              base + ".jnl|File creation error. (" + std::strerror(EACCES) + "), after a question");
+              base + ".jnl|The last change of the data base did not end, and it could not be taken "
+                     "back: " + std::strerror(EACCES) + ". Open the data base again once the cause "
+                     "is gone: the change is taken back then., after a question");
     expect_unchanged(before);
     std::filesystem::remove(base + ".jnl");
     // A file that cannot be emptied leaves the ones before it empty, not

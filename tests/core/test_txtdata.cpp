@@ -12,7 +12,7 @@ struct TextStore : ::testing::Test
     std::string name = tmp.path("db.jtx");
     TTXTdata store;
 
-    void SetUp() override { store.create_file(name.c_str()); }
+    void SetUp() override { make_new_file(store, name); }
 
     int counts_appended()
     {

@@ -72,11 +72,11 @@ inline bool label_text_fits(const QLabel* label)
     return area.contains(needed);
 }
 
-// Shows the real information box of the command runner with caption and
-// text over parent, saves a picture of it as png in the test output folder
-// and closes it: whether its text fits, every word of it, inside the box.
-inline bool information_box_fits(QWidget* parent, const std::string& caption,
-                                 const std::string& text, const char* png)
+// Shows a real box by show, saves a picture of it as png in the test output
+// folder and closes it by the button that close picks: whether its text
+// fits, every word of it, inside the box.
+inline bool box_fits(const std::function<void()>& show, const char* png,
+                     const std::function<QAbstractButton*(QMessageBox*)>& close)
 {
     bool fits = false;
     when_modal([&](QWidget* w) {
@@ -88,10 +88,42 @@ inline bool information_box_fits(QWidget* parent, const std::string& caption,
         fits = label_text_fits(label) && box->rect().contains(label->geometry());
         QVERIFY(box->grab().toImage().save(QStringLiteral(VELDRIX_TEST_OUTPUT_DIR "/")
                                            + QLatin1String(png)));
-        box->button(QMessageBox::Ok)->click();
+        QAbstractButton* button = close(box);
+        QVERIFY(button);
+        button->click();
     });
-    show_message_box(parent, gstring(caption.c_str()), gstring(text.c_str()), 0);
+    show();
     return fits;
+}
+
+// The information box of the command runner with caption and text over
+// parent: see box_fits.
+inline bool information_box_fits(QWidget* parent, const std::string& caption,
+                                 const std::string& text, const char* png)
+{
+    return box_fits(
+        [&] { show_message_box(parent, gstring(caption.c_str()), gstring(text.c_str()), 0); }, png,
+        [](QMessageBox* box) { return box->button(QMessageBox::Ok); });
+}
+
+// A question whose default answer is No, answered by that default: see
+// box_fits. False too when No is not the default.
+inline bool question_box_fits(QWidget* parent, const std::string& caption,
+                              const std::string& text, const char* png)
+{
+    bool default_no = false;
+    const bool fits = box_fits(
+        [&] {
+            show_yes_no_box(parent, gstring(caption.c_str()), gstring(text.c_str()),
+                            DefaultAnswer::No);
+        },
+        png,
+        [&](QMessageBox* box) {
+            QPushButton* answer = box->defaultButton();
+            default_no = answer && answer->text() == QStringLiteral("&No");
+            return answer;
+        });
+    return fits && default_no;
 }
 
 // The direct child widgets of parent whose geometries overlap, as

@@ -19,6 +19,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -27,6 +28,7 @@
 #include "backup.h"
 #include "database.h"
 #include "dbasedialog.h"
+#include "dbio.h"
 #include "dialogs.h"
 #include "gui_test_seam.h"
 #include "gui_test_util.h"
@@ -72,6 +74,14 @@ public:
 private:
     char marker = 0;
 };
+
+// The calls of a filesystem that keeps no locks.
+int refuse_lock(int, int, struct flock*)
+{
+    errno = EOPNOTSUPP;
+    return -1;
+}
+const dbio::system_calls WITHOUT_LOCKS = {::pread, ::pwrite, refuse_lock};
 
 // The refreshes of open editors the seam saw, in order.
 std::string refreshes(const ManagerSeam& seam)
@@ -197,6 +207,16 @@ class TestDBaseDialog : public QObject
         QVERIFY2(a, entry);
         a->trigger();
     }
+    // The seam saw one question, with that caption and text, whose default
+    // answer is No.
+    void expect_asked_once(const std::string& caption, const std::string& text)
+    {
+        const auto asks = seam->of_kind("ask");
+        QCOMPARE(asks.size(), size_t(1));
+        QCOMPARE(asks[0].caption, caption);
+        QCOMPARE(asks[0].text, text);
+        QVERIFY(asks[0].default_no);
+    }
     // Creates a new database through the menu; the question, when asked,
     // is answered yes.
     void new_database(const char* name)
@@ -223,6 +243,7 @@ private Q_SLOTS:
     void failed_open_keeps_the_open_database();
     void files_that_are_not_one_database_are_refused_in_a_whole_box();
     void refusals_name_commands_there_are();
+    void declined_take_back_keeps_every_window();
     void read_backup_needs_open_database();
     void read_and_write_backup_round_trip();
     void read_backup_reports_skipped_records();
@@ -619,6 +640,48 @@ void TestDBaseDialog::refusals_name_commands_there_are()
     }
     QVERIFY(information_box_fits(manager(), spath("db"), DATABASE_IN_USE_TEXT,
                                  "refused_in_use.png"));
+    // A share whose lock service cannot lock a file now, and a filesystem
+    // that keeps no locks: what to do, in a whole box.
+    QVERIFY(information_box_fits(manager(), spath("db.jtx"),
+                                 lock_failure_text("File lock error.", ENOLCK).CStr(),
+                                 "refused_no_locks_available.png"));
+    QVERIFY(question_box_fits(manager(), spath("db"), UNLOCKED_JOURNAL_QUESTION,
+                              "ask_take_back_without_locks.png"));
+    QVERIFY(information_box_fits(manager(), spath("db"), UNLOCKED_JOURNAL_REFUSED_TEXT,
+                                 "refused_journal_without_locks.png"));
+}
+
+void TestDBaseDialog::declined_take_back_keeps_every_window()
+{
+    // On a filesystem that keeps no locks, a journal lies beside a
+    // database: Open Database asks before taking it back. No opens nothing
+    // and leaves every window, open editors included, as it was; Yes opens.
+    new_database("unfinished");
+    new_database("good");
+    write_all(path("unfinished.jnl"), "an unfinished change");
+    const dbio::system_calls* before = dbio::set_system_calls(&WITHOUT_LOCKS);
+    OpenEditors editors;
+    std::strcpy(master_file->edit_rec.NAME, "unsaved");
+    seam->files.push_back(spath("unfinished.mst"));
+    seam->answers.push_back(false);
+    run("&File", "&Open Database");
+    expect_asked_once(spath("unfinished"), UNLOCKED_JOURNAL_QUESTION);
+    QVERIFY(seam->of_kind("message").empty());
+    QCOMPARE(refreshes(*seam), std::string());
+    QCOMPARE(master_file->edit_rec.NAME, "unsaved");
+    QCOMPARE(base().database_name(), "good");
+    QCOMPARE(label("Label_217")->text(), path("good"));
+    QCOMPARE(read_all(path("unfinished.jnl")), std::string("an unfinished change"));
+
+    seam->clear();
+    seam->files.push_back(spath("unfinished.mst"));
+    seam->answers.push_back(true);
+    run("&File", "&Open Database");
+    dbio::set_system_calls(before);
+    QCOMPARE(seam->of_kind("ask").size(), size_t(1));
+    QCOMPARE(base().database_name(), "unfinished");
+    QCOMPARE(label("Label_217")->text(), path("unfinished"));
+    QVERIFY(!QFile::exists(path("unfinished.jnl")));
 }
 
 void TestDBaseDialog::files_that_are_not_one_database_are_refused_in_a_whole_box()
@@ -853,11 +916,7 @@ void TestDBaseDialog::write_backup_overwrite_question()
     seam->files.push_back(spath("exists.txt"));
     seam->answers.push_back(false);
     run("&File", "&Write Backup");
-    auto asks = seam->of_kind("ask");
-    QCOMPARE(asks.size(), size_t(1));
-    QCOMPARE(asks[0].caption, spath("exists.txt"));
-    QCOMPARE(asks[0].text, std::string("Output file already exists; Overwrite ?"));
-    QVERIFY(asks[0].default_no);
+    expect_asked_once(spath("exists.txt"), "Output file already exists; Overwrite ?");
     QVERIFY(seam->of_kind("message").empty());
     QCOMPARE(read_all(path("exists.txt")), old_text);
 
