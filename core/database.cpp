@@ -196,10 +196,7 @@ bool TDataBase::create_database(QWidget*, const char* base_path)
         // Files put at the names under a program that is still writing
         // them are not free either: its journal is still here.
         const std::string journal = TJournal::journal_path(base_path).CStr();
-        const int running = TJournal::check_running_unit(journal);
-        error_if(running == EWOULDBLOCK, base_path, DATABASE_IN_USE_TEXT);
-        if (running != 0)
-            throw_error(journal.c_str(), lock_failure_text("File lock error.", running).CStr());
+        TJournal::check_not_running(journal, base_path);
         // Every change of the new database needs its journal: a folder
         // where none can be made would leave it empty and unchangeable.
         if (const int error = TJournal::check_can_make(journal))
@@ -221,17 +218,16 @@ bool TDataBase::open_database(QWidget*, const char* base_path)
 
 bool TDataBase::agree_to_take_back(const char* base_path, const database_lock& by)
 {
-    agreed_journal = dbio::file_id();
+    agreed_journal = journal_seen();
     if (by.locks_kept())
         return true;
-    const gstring journal = TJournal::journal_path(base_path);
-    struct stat st;
-    // Anything else at its name is refused by the take-back itself.
-    if (::lstat(journal.CStr(), &st) != 0 || !S_ISREG(st.st_mode))
+    // Anything but a file at its name is refused by the take-back itself.
+    journal_seen seen;
+    if (!TJournal::look_at(TJournal::journal_path(base_path).CStr(), seen))
         return true;
     if (!ask_yes_no_default_no(base_path, UNLOCKED_JOURNAL_QUESTION))
         return false;
-    agreed_journal = dbio::id_of(st);
+    agreed_journal = seen;
     return true;
 }
 
@@ -414,7 +410,7 @@ bool TDataBase::switch_to(const char* base_path,
         // Database leaves none of the files it made.
         close_files();
         next.remove_made();
-        agreed_journal = dbio::file_id();
+        agreed_journal = journal_seen();
         if (was_open) {
             try {
                 open_again(old_path, kept);
@@ -427,7 +423,7 @@ bool TDataBase::switch_to(const char* base_path,
     path = base_path;
     name = last_component(base_path);
     open = true;
-    agreed_journal = dbio::file_id();
+    agreed_journal = journal_seen();
     // The files made are the database's now, not to be removed.
     next.keep_made();
     lock = next;

@@ -94,7 +94,7 @@ private:
     bool recovered_at_open = false; // the last open took back a unit
     // Where the filesystem keeps no locks: the journal the user agreed to
     // have taken back at the open under way (unknown: none).
-    dbio::file_id agreed_journal;
+    journal_seen agreed_journal;
     // The edit records' current indexes when the batch began, for the
     // database opened again after it was taken back.
     int currents[3] = {-1, -1, -1};

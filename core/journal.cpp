@@ -527,23 +527,31 @@ void TJournal::rollback()
         cannot_put_back(jpath, r);
 }
 
-int TJournal::check_running_unit(const std::string& journal)
+void TJournal::check_not_running(const std::string& journal, const char* base_path)
 {
     int fd = -1;
-    if (dbio::open_unfollowed(journal.c_str(), fd) != 0)
-        return 0;
-    const int error = dbio::lock_file(fd);
+    const int error = dbio::open_unfollowed(journal.c_str(), fd);
+    if (error == ENOENT)
+        return;
+    if (error != 0)
+        throw_error(journal.c_str(), dbio::with_reason("File creation error.", error).CStr());
+    const int locked = dbio::lock_file(fd);
     ::close(fd);
-    return error == dbio::NOT_LOCKED ? 0 : error;
+    error_if(locked == EWOULDBLOCK, base_path, DATABASE_IN_USE_TEXT);
+    if (locked != 0 && locked != dbio::NOT_LOCKED)
+        throw_error(journal.c_str(), lock_failure_text("File lock error.", locked).CStr());
 }
 
 int TJournal::check_can_make(const std::string& journal)
 {
+    // Not at the journal's own name: should the file stay (made but not
+    // removable), it must never be taken for a journal.
+    const std::string probe = journal + ".probe";
     int fd = -1;
-    int error = dbio::create_new(journal.c_str(), fd);
+    int error = dbio::create_new(probe.c_str(), fd);
     if (error == EEXIST) {
-        // Not ours to touch: whether its folder lets a new one be made
-        // once it is gone is asked of the system instead.
+        // Left there by another program: whether the folder lets a file
+        // be made is asked of the system instead.
         const std::string folder = dbio::folder_of(journal);
         return ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0 ? 0 : errno;
     }
@@ -553,13 +561,43 @@ int TJournal::check_can_make(const std::string& journal)
     error = dbio::identify(fd, id);
     ::close(fd);
     if (error == 0)
-        error = dbio::remove_own(journal.c_str(), id);
-    else
-        dbio::remove_file(journal.c_str()); // just made, and no one else's
+        return dbio::remove_own(probe.c_str(), id);
+    dbio::remove_file(probe.c_str()); // just made, and no one else's
     return error;
 }
 
-bool TJournal::recover(const dbio::file_id& agreed)
+namespace {
+
+journal_seen seen_of(const struct stat& st, const unsigned char* bytes, size_t n)
+{
+    journal_seen seen;
+    seen.id = dbio::id_of(st);
+    seen.length = (long long)st.st_size;
+    seen.modified = (long long)st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
+    seen.changed = (long long)st.st_ctim.tv_sec * 1000000000LL + st.st_ctim.tv_nsec;
+    seen.head.assign(reinterpret_cast<const char*>(bytes), std::min(n, HEADER_SIZE));
+    return seen;
+}
+
+} // namespace
+
+bool TJournal::look_at(const std::string& journal, journal_seen& seen)
+{
+    int fd = -1;
+    if (dbio::open_unfollowed(journal.c_str(), fd) != 0)
+        return false;
+    const closing_fd closer(fd);
+    struct stat st;
+    unsigned char head[HEADER_SIZE];
+    int error = 0;
+    const long got = ::fstat(fd, &st) == 0 ? dbio::read_at(fd, head, sizeof head, 0, error) : -1;
+    if (got < 0)
+        return false;
+    seen = seen_of(st, head, size_t(got));
+    return true;
+}
+
+bool TJournal::recover(const journal_seen& agreed)
 {
     return take_back("File opens error.", &agreed);
 }
@@ -569,7 +607,7 @@ bool TJournal::recover_before_making()
     return take_back("File creation error.", nullptr);
 }
 
-bool TJournal::take_back(const char* message, const dbio::file_id* agreed)
+bool TJournal::take_back(const char* message, const journal_seen* agreed)
 {
     const gstring jpath(path.c_str());
     int jfd = -1;
@@ -593,16 +631,17 @@ bool TJournal::take_back(const char* message, const dbio::file_id* agreed)
     if (st.st_nlink > 1)
         throw_error(jpath.CStr(), more_names_text(message, (unsigned long)st.st_nlink).CStr());
     // A program that runs the unit still holds it. Where the filesystem
-    // keeps no locks, nothing tells: only the journal agreed to is taken.
+    // keeps no locks, nothing tells: only the journal agreed to is taken,
+    // as it was when the user agreed.
     const dbio::file_id jid = dbio::id_of(st);
     error = dbio::lock_file(jfd);
     if (error == EWOULDBLOCK)
         throw_error(base.c_str(), DATABASE_IN_USE_TEXT);
-    if (error == dbio::NOT_LOCKED && agreed && *agreed != jid)
-        throw_error(base.c_str(), UNLOCKED_JOURNAL_REFUSED_TEXT);
     if (error != 0 && error != dbio::NOT_LOCKED)
         throw_error(jpath.CStr(), lock_failure_text("File lock error.", error).CStr());
     const std::vector<unsigned char> j = read_journal(jfd, jpath);
+    if (error == dbio::NOT_LOCKED && agreed && *agreed != seen_of(st, j.data(), j.size()))
+        throw_error(base.c_str(), UNLOCKED_JOURNAL_REFUSED_TEXT);
 
     const bool whole = whole_header(j);
     database_fds db;
@@ -611,7 +650,7 @@ bool TJournal::take_back(const char* message, const dbio::file_id* agreed)
         // Only into the files locked: a file that was missing then is none.
         int e = dbio::open_file(name.CStr(), db.fd[slot], &ids[slot]);
         if (e == dbio::IS_REPLACED)
-            throw_error(name.CStr(), dbio::with_reason("File opens error.", e).CStr());
+            throw_error(name.CStr(), dbio::with_reason(message, e).CStr());
         if (e != 0)
             cannot_put_back(name, e);
     }

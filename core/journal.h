@@ -59,6 +59,25 @@ extern const char* const UNLOCKED_JOURNAL_REFUSED_TEXT;
 // by hard links.
 gstring more_names_text(const char* message, unsigned long names);
 
+// A journal as it was seen: its file, length, times and first bytes (the
+// header, with the number of its unit). Where no lock keeps the journal of
+// a running unit, the one the user agreed to take back is told by all of
+// these from one that took its place meanwhile, at the same inode too.
+struct journal_seen
+{
+    dbio::file_id id;
+    long long length = -1;
+    long long modified = 0; // ns
+    long long changed = 0;  // ns, of the inode
+    std::string head;
+    bool operator==(const journal_seen& other) const
+    {
+        return id == other.id && length == other.length && modified == other.modified &&
+               changed == other.changed && head == other.head;
+    }
+    bool operator!=(const journal_seen& other) const { return !(*this == other); }
+};
+
 class TJournal : public write_guard
 {
 public:
@@ -98,22 +117,27 @@ public:
     // taken back. A journal that a running unit holds is refused as a
     // database in use. Where the filesystem keeps no locks nothing tells
     // a stopped unit from a running one: the journal is taken back only
-    // when it is agreed, the one the user agreed to take back (see
+    // when it is still agreed, the one the user agreed to take back (see
     // UNLOCKED_JOURNAL_QUESTION), and refused otherwise.
-    bool recover(const dbio::file_id& agreed = dbio::file_id());
+    bool recover(const journal_seen& agreed = journal_seen());
     // The same before the database is made anew over its files: what is
     // left of a stopped unit goes back first, so that a New Database that
     // fails part way leaves no half-made change without its journal. Where
     // the filesystem keeps no locks, the question whether to overwrite the
     // files stands for the one of recover.
     bool recover_before_making();
-    // 0 when no program runs a unit with that journal (where the filesystem
-    // keeps no locks, nothing tells), EWOULDBLOCK when one does, or the
-    // errno of a lock that failed.
-    static int check_running_unit(const std::string& journal);
-    // Whether a journal can be made at that name, as a unit would make it:
-    // 0, or the errno. Nothing is left there; a journal already there is
-    // left as it is.
+    // What lies at the journal's name, when it is a file (a link there is
+    // not followed): true, and seen.
+    static bool look_at(const std::string& journal, journal_seen& seen);
+    // Before New Database asks, over files that a program left: throws
+    // TError(base_path, DATABASE_IN_USE_TEXT) when a program runs a unit
+    // with that journal, and a TError naming the journal when it cannot be
+    // opened, or its lock fails. Where the filesystem keeps no locks,
+    // nothing tells: the question whether to overwrite stands for it.
+    static void check_not_running(const std::string& journal, const char* base_path);
+    // Whether a journal can be made beside the files, as a unit makes it:
+    // 0, or the errno. A file of another name is made there and removed;
+    // the journal's name is not touched.
     static int check_can_make(const std::string& journal);
     // The journal lies beside the real files: it is named from the text
     // store's path with every symbolic link resolved, of the folders and
@@ -156,8 +180,9 @@ private:
 
     int start();
     // recover, with message the refusal of a journal that is no file or has
-    // two names; agreed: see recover, null for any journal.
-    bool take_back(const char* message, const dbio::file_id* agreed);
+    // two names, or lies elsewhere than locked; agreed: see recover, null
+    // for any journal.
+    bool take_back(const char* message, const journal_seen* agreed);
     // 0 when each file's name, as given and as it really lies, still leads
     // to the file that was locked; otherwise the refusal, kept.
     int check_files();

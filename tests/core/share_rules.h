@@ -14,6 +14,7 @@
 // - Failing locks: every lock fails with another error, which no filesystem
 //   without locks gives; ENOLCK among them, as a share whose lock service
 //   is out of locks, or out of reach of this computer only, gives it.
+// - Failing journal locks: the same, for the journal's lock only.
 #ifndef VELDRIX_TEST_SHARE_RULES_H
 #define VELDRIX_TEST_SHARE_RULES_H
 
@@ -35,13 +36,14 @@ enum class share
     smb,
     no_locks,
     failing_locks,
+    failing_journal_locks,
 };
 
 struct rules
 {
     const char* name;
     share kind;
-    int lock_error; // for no_locks and failing_locks
+    int lock_error; // for no_locks and the failing locks
 };
 
 inline rules& current()
@@ -87,9 +89,23 @@ inline ssize_t share_pwrite(int fd, const void* data, size_t n, off_t offset)
     return ::pwrite(fd, data, n, offset);
 }
 
+// Whether fd is open on a journal.
+inline bool is_journal(int fd)
+{
+    char target[4096];
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t n = ::readlink(link.c_str(), target, sizeof target - 1);
+    return n > 4 && std::string(target + n - 4, 4) == ".jnl";
+}
+
 inline int share_lock(int fd, int command, struct flock* lock)
 {
     switch (current().kind) {
+    case share::failing_journal_locks:
+        if (!is_journal(fd))
+            break;
+        errno = current().lock_error;
+        return -1;
     case share::no_locks:
     case share::failing_locks:
         errno = current().lock_error;

@@ -8,16 +8,17 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "backup.h"
 #include "db_fixture.h"
-#include "generator.h"
 #include "dbio.h"
 #include "dblock.h"
 #include "formatstate.h"
+#include "generator.h"
 #include "journal.h"
 #include "other_program.h"
 #include "script_util.h"
@@ -183,6 +184,26 @@ TEST_P(OnEveryFilesystem, ASecondProgramIsKeptOutWhereLocksAreKept)
     EXPECT_STREQ(db.masters.edit_rec.COMMENT, "the proton");
 }
 
+TEST_P(OnEveryFilesystem, ANewDatabaseOverAStoppedChangeTakesItBackFirst)
+{
+    {
+        OtherProgram stopped(base, stop_in_a_save);
+        ASSERT_TRUE(stopped.ready());
+    }
+    ASSERT_NE(files_of(base).at(".jnl"), "none");
+    // The question whether to overwrite is the only one, with or without
+    // locks.
+    seam.calls.clear();
+    seam.answers.assign(1, true);
+    EXPECT_TRUE(db.create_database(nullptr, base.c_str()));
+    EXPECT_EQ(seam.of_kind("ask").size(), 1u);
+    EXPECT_EQ(files_of(base).at(".jnl"), "none");
+    EXPECT_EQ(db.masters.record_count(), 0);
+    add_master("K+");
+    reopen();
+    EXPECT_EQ(db.masters.find_mst_record("K+"), 0);
+}
+
 TEST_P(OnEveryFilesystem, AStoppedChangeIsTakenBack)
 {
     const Files before = files_of(base);
@@ -217,19 +238,49 @@ public:
 
 TEST_P(WithoutLocks, AJournalPutThereAfterTheQuestionIsNotTakenBack)
 {
-    {
-        OtherProgram stopped(base, stop_in_a_save);
-        ASSERT_TRUE(stopped.ready());
-    }
-    // While the user reads the question, another program starts a change
-    // of its own: its journal is not the one the user agreed to.
+    // While the user reads the question, another program ends the change
+    // and starts one of its own: its journal, put there by rename or made
+    // again at the name (on the same inode, as the system may give it), is
+    // not the one the user agreed to.
     const std::string journal = base + ".jnl";
-    seam.answers.assign(1, true);
-    seam.while_asking = [&] { put_by_rename(journal, journal); };
-    const Files left = files_of(base);
-    EXPECT_TERROR(db.open_database(nullptr, base.c_str()), base, UNLOCKED_JOURNAL_REFUSED_TEXT);
-    EXPECT_FALSE(db.database_is_open());
-    EXPECT_EQ(files_of(base), left);
+    struct Case
+    {
+        const char* what;
+        std::function<void()> put;
+    };
+    const Case cases[] = {
+        {"put there by rename", [&] { put_by_rename(journal, journal); }},
+        {"removed and made again",
+         [&] {
+             std::vector<unsigned char> next = dbtest::read_file(journal);
+             next.at(20) ^= 0xFF; // the number of another unit
+             ASSERT_EQ(::unlink(journal.c_str()), 0);
+             dbtest::write_file(journal, next);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            OtherProgram stopped(base, stop_in_a_save);
+            ASSERT_TRUE(stopped.ready());
+        }
+        seam.answers.assign(1, true);
+        Files put;
+        seam.while_asking = [&] {
+            c.put();
+            put = files_of(base);
+        };
+        EXPECT_TERROR(db.open_database(nullptr, base.c_str()), base, UNLOCKED_JOURNAL_REFUSED_TEXT);
+        EXPECT_FALSE(db.database_is_open());
+        EXPECT_EQ(files_of(base), put);
+        // Asked again, the user agrees to that one.
+        seam.calls.clear();
+        seam.answers.assign(1, true);
+        EXPECT_TRUE(db.open_database(nullptr, base.c_str()));
+        EXPECT_EQ(seam.of_kind("ask").size(), 1u);
+        EXPECT_EQ(files_of(base).at(".jnl"), "none");
+        db.close_database(nullptr);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Shares, WithoutLocks, ::testing::ValuesIn(WithoutLocks::shares()),
@@ -251,22 +302,27 @@ protected:
     {
         return {"failing locks", sharetest::share::failing_locks, error};
     }
+    static rules journal_rules_of(int error)
+    {
+        return {"failing journal locks", sharetest::share::failing_journal_locks, error};
+    }
     // The reason, and for ENOLCK what the user can do.
     static std::string why(int error)
     {
         const std::string reason = std::string(" (") + std::strerror(error) + ")";
         return error == ENOLCK ? reason + NO_LOCKS_AVAILABLE_TEXT : reason;
     }
-    // Open Database at at, and New Database over it answering Yes, while
-    // locks fail: refused before any question, naming the text store.
-    void expect_refused(const std::string& at)
+    // Open Database at at, and New Database over it answering Yes, under
+    // failing locks r: refused before any question, naming the file of
+    // extension ext.
+    void expect_refused(const std::string& at, const rules& r, const char* ext = ".jtx")
     {
-        const sharetest::ShareRules rules(rules_of(GetParam()));
+        const sharetest::ShareRules rules(r);
         const std::string refusal = "File lock error." + why(GetParam());
         seam.calls.clear();
         seam.answers.assign(1, true);
-        EXPECT_TERROR(db.open_database(nullptr, at.c_str()), at + ".jtx", refusal);
-        EXPECT_TERROR(db.create_database(nullptr, at.c_str()), at + ".jtx", refusal);
+        EXPECT_TERROR(db.open_database(nullptr, at.c_str()), at + ext, refusal);
+        EXPECT_TERROR(db.create_database(nullptr, at.c_str()), at + ext, refusal);
         EXPECT_TRUE(seam.of_kind("ask").empty());
     }
 };
@@ -279,9 +335,11 @@ TEST_P(LockErrors, ALockThatFailsRefusesNamingTheFileAndWhyAndChangesNothing)
     }
     const std::string fresh = tmp.path("fresh");
     const Files before = regular_files(tmp.path(""));
-    // Refused before anything is read, asked, made or written: the change
-    // a stopped program left waits for a lock that works.
-    expect_refused(base);
+    // Refused before anything is read, asked or written, and nothing is
+    // left made: the change a stopped program left waits for a lock that
+    // works. So it does when only the journal's lock fails.
+    expect_refused(base, rules_of(GetParam()));
+    expect_refused(base, journal_rules_of(GetParam()), ".jnl");
     {
         const sharetest::ShareRules rules(rules_of(GetParam()));
         EXPECT_TERROR(db.create_database(nullptr, fresh.c_str()), fresh + ".jtx",
@@ -321,7 +379,7 @@ TEST_P(LockErrors, AProgramWhoseLocksFailLeavesAnotherProgramsChangeWhole)
     ASSERT_TRUE(first.ready());
     const Files paused = files_of(big);
     ASSERT_NE(paused.at(".jnl"), "none");
-    expect_refused(big);
+    expect_refused(big, rules_of(GetParam()));
     EXPECT_EQ(files_of(big), paused);
     first.go_on();
     ASSERT_TRUE(first.ready()) << "the first program did not finish its change";

@@ -544,6 +544,9 @@ TEST_F(StoppedWrites, ANewDatabaseOverAnUnfinishedChangeNeverLeavesHalfOfIt)
     auto put_back_left = [&] {
         for (const auto& f : left)
             dbtest::write_file(f.first, f.second);
+        // The file New Database makes to see that a journal can be made,
+        // left when a fault met its removal.
+        std::filesystem::remove(journal + ".probe");
     };
     auto make_anew = [&] {
         TDataBase db;

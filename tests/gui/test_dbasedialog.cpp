@@ -83,6 +83,20 @@ int refuse_lock(int, int, struct flock*)
 }
 const dbio::system_calls WITHOUT_LOCKS = {::pread, ::pwrite, refuse_lock};
 
+// While it lives, the files are locked as on a filesystem without locks,
+// however the test leaves.
+class WithoutLocks
+{
+public:
+    WithoutLocks() : before(dbio::set_system_calls(&WITHOUT_LOCKS)) {}
+    ~WithoutLocks() { dbio::set_system_calls(before); }
+    WithoutLocks(const WithoutLocks&) = delete;
+    WithoutLocks& operator=(const WithoutLocks&) = delete;
+
+private:
+    const dbio::system_calls* before;
+};
+
 // The refreshes of open editors the seam saw, in order.
 std::string refreshes(const ManagerSeam& seam)
 {
@@ -659,7 +673,7 @@ void TestDBaseDialog::declined_take_back_keeps_every_window()
     new_database("unfinished");
     new_database("good");
     write_all(path("unfinished.jnl"), "an unfinished change");
-    const dbio::system_calls* before = dbio::set_system_calls(&WITHOUT_LOCKS);
+    const WithoutLocks without_locks;
     OpenEditors editors;
     std::strcpy(master_file->edit_rec.NAME, "unsaved");
     seam->files.push_back(spath("unfinished.mst"));
@@ -677,7 +691,6 @@ void TestDBaseDialog::declined_take_back_keeps_every_window()
     seam->files.push_back(spath("unfinished.mst"));
     seam->answers.push_back(true);
     run("&File", "&Open Database");
-    dbio::set_system_calls(before);
     QCOMPARE(seam->of_kind("ask").size(), size_t(1));
     QCOMPARE(base().database_name(), "unfinished");
     QCOMPARE(label("Label_217")->text(), path("unfinished"));
