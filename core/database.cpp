@@ -4,6 +4,7 @@
 
 #include <exception>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cnum.h"
@@ -323,7 +324,8 @@ void TDataBase::open_files(const char* base_path, const database_lock& by)
 {
     // A unit of change that a stopped program left is taken back first.
     journal.bind(base_path, by.files());
-    recovered_at_open = journal.recover(agreed_journal);
+    // Agreed to for this open only: an open again after a failure asks anew.
+    recovered_at_open = journal.recover(std::exchange(agreed_journal, journal_seen()));
     // Only the files locked are opened: one put at a name since is not.
     after_take_back(recovered_at_open, [&] { load_files(base_path, by.files()); });
 }
@@ -410,7 +412,6 @@ bool TDataBase::switch_to(const char* base_path,
         // Database leaves none of the files it made.
         close_files();
         next.remove_made();
-        agreed_journal = journal_seen();
         if (was_open) {
             try {
                 open_again(old_path, kept);
@@ -423,7 +424,6 @@ bool TDataBase::switch_to(const char* base_path,
     path = base_path;
     name = last_component(base_path);
     open = true;
-    agreed_journal = journal_seen();
     // The files made are the database's now, not to be removed.
     next.keep_made();
     lock = next;

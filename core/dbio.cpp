@@ -194,7 +194,7 @@ int open_file(const char* path, int& fd, const file_id* expected)
     return error;
 }
 
-int create_new(const char* path, int& fd)
+int create_new(const char* path, int& fd, file_id& id)
 {
     fd = -1;
     if (int failure = ask_hook(change::create, path))
@@ -204,7 +204,15 @@ int create_new(const char* path, int& fd)
     do
         fd = ::open(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
     while (fd < 0 && errno == EINTR);
-    return fd < 0 ? errno : 0;
+    if (fd < 0)
+        return errno;
+    const int error = identify(fd, id);
+    if (error != 0) {
+        ::close(fd);
+        fd = -1;
+        remove_file(path); // just made, and no one else's
+    }
+    return error;
 }
 
 int open_unfollowed(const char* path, int& fd)
@@ -226,8 +234,10 @@ int remove_file(const char* path)
     return 0;
 }
 
-int lock_file(int fd)
+int lock_file(int fd, bool* kept)
 {
+    if (kept)
+        *kept = false;
     struct flock lock = {};
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
@@ -239,10 +249,12 @@ int lock_file(int fd)
         if (errno == EAGAIN || errno == EACCES)
             return EWOULDBLOCK;
         if (errno == EOPNOTSUPP || errno == ENOSYS)
-            return NOT_LOCKED;
+            return 0;
         if (errno != EINTR)
             return errno;
     }
+    if (kept)
+        *kept = true;
     return 0;
 }
 
@@ -334,8 +346,6 @@ gstring reason(int error)
         return gstring("Is a socket, not a file");
     case IS_REPLACED:
         return gstring("Another file was put at its name meanwhile: try again");
-    case NOT_LOCKED:
-        return gstring("Its filesystem keeps no locks");
     default:
         return gstring(std::strerror(error));
     }

@@ -77,8 +77,9 @@ const int IS_REPLACED = -5;
 int open_file(const char* path, int& fd, const file_id* expected = nullptr);
 // Makes path a new file for reading and writing, where nothing at all lies
 // yet: a link at the name is not followed, and anything there (a file, a
-// link, a pipe) is EEXIST. fd is -1 on failure.
-int create_new(const char* path, int& fd);
+// link, a pipe) is EEXIST. fd is -1 on failure; id is set to the file's. A
+// file made but not identified is removed again.
+int create_new(const char* path, int& fd, file_id& id);
 // Opens the existing file at path for reading and writing without
 // following a link at the name (ELOOP then). fd is -1 on failure.
 int open_unfollowed(const char* path, int& fd);
@@ -101,16 +102,14 @@ int open_for_lock(const char* path, int& fd, file_id& id);
 // write of this program reaches this byte, so the files are read and
 // written through any descriptor, as on a local disk.
 const long long LOCK_BYTE = 1LL << 62;
-// What lock_file gives where the filesystem keeps no locks at all
-// (EOPNOTSUPP, ENOSYS): the file works as on any other, unlocked, and
-// nothing keeps another program out. Not an errno, told apart by reason().
-const int NOT_LOCKED = -6;
 // An exclusive lock of LOCK_BYTE through fd, not waiting: 0, EWOULDBLOCK
-// when another open of the file holds it, NOT_LOCKED, or another errno.
-// ENOLCK is such an errno, not NOT_LOCKED: a share whose lock service is
-// out of locks, or out of reach of this computer only, still keeps the
-// locks of other computers.
-int lock_file(int fd);
+// when another open of the file holds it, or another errno. 0 too where
+// the filesystem keeps no locks at all (EOPNOTSUPP, ENOSYS): the file works
+// as on any other, and nothing keeps another program out; kept, when
+// given, says whether the file is locked. ENOLCK is an errno like any
+// other: a share whose lock service is out of locks, or out of reach of
+// this computer only, still keeps the locks of other computers.
+int lock_file(int fd, bool* kept = nullptr);
 // Removing a file that is not there is no failure.
 int remove_file(const char* path);
 // Removes the name path only while it holds the file id itself (a link at

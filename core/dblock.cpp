@@ -168,8 +168,8 @@ void database_lock::hold(int slot, int fd, const dbio::file_id& id, const char* 
     }
     // On a filesystem without locks the file is held open all the same,
     // unlocked.
-    const int refused = dbio::lock_file(fd);
-    if (refused != 0 && refused != dbio::NOT_LOCKED) {
+    bool locked = false;
+    if (const int refused = dbio::lock_file(fd, &locked)) {
         ::close(fd);
         if (refused == EWOULDBLOCK)
             throw_error(base_path, DATABASE_IN_USE_TEXT);
@@ -179,7 +179,7 @@ void database_lock::hold(int slot, int fd, const dbio::file_id& id, const char* 
     file.id = id;
     file.fd = fd;
     file.holders = 1;
-    file.locked = refused == 0;
+    file.locked = locked;
     file.owner = me;
     entries[slot] = store_slot(file);
 }
@@ -232,16 +232,12 @@ void database_lock::make(int slot, const char* name, const char* base_path, pid_
     int fd = -1;
     dbio::file_id id;
     if (!real.empty())
-        error = dbio::create_new(real.c_str(), fd);
+        error = dbio::create_new(real.c_str(), fd, id);
     if (error == EEXIST) {
         // Made meanwhile by someone else: it is held as any file there.
         error = dbio::open_for_lock(name, fd, id);
     } else if (error == 0) {
-        error = dbio::identify(fd, id);
-        if (error == 0)
-            made[slot] = real;
-        else
-            dbio::remove_file(real.c_str()); // just made, and no one else's
+        made[slot] = real;
     }
     if (error != 0) {
         if (fd >= 0)

@@ -347,9 +347,7 @@ int TJournal::start()
         broken = error;
         return error;
     }
-    int error = dbio::create_new(path.c_str(), fd);
-    if (error == 0)
-        error = dbio::identify(fd, journal_id);
+    int error = dbio::create_new(path.c_str(), fd, journal_id);
     if (error != 0) {
         // Nothing of this unit lies at the name: whatever does is left.
         if (error == EEXIST)
@@ -364,8 +362,7 @@ int TJournal::start()
     // by names that were given to other files meanwhile must not take this
     // journal back under this program's feet (where the filesystem keeps
     // locks).
-    error = dbio::lock_file(fd);
-    if (error != 0 && error != dbio::NOT_LOCKED) {
+    if ((error = dbio::lock_file(fd)) != 0) {
         broken = error;
         return error;
     }
@@ -535,11 +532,11 @@ void TJournal::check_not_running(const std::string& journal, const char* base_pa
         return;
     if (error != 0)
         throw_error(journal.c_str(), dbio::with_reason("File creation error.", error).CStr());
-    const int locked = dbio::lock_file(fd);
+    const int refused = dbio::lock_file(fd);
     ::close(fd);
-    error_if(locked == EWOULDBLOCK, base_path, DATABASE_IN_USE_TEXT);
-    if (locked != 0 && locked != dbio::NOT_LOCKED)
-        throw_error(journal.c_str(), lock_failure_text("File lock error.", locked).CStr());
+    error_if(refused == EWOULDBLOCK, base_path, DATABASE_IN_USE_TEXT);
+    if (refused != 0)
+        throw_error(journal.c_str(), lock_failure_text("File lock error.", refused).CStr());
 }
 
 int TJournal::check_can_make(const std::string& journal)
@@ -548,7 +545,8 @@ int TJournal::check_can_make(const std::string& journal)
     // removable), it must never be taken for a journal.
     const std::string probe = journal + ".probe";
     int fd = -1;
-    int error = dbio::create_new(probe.c_str(), fd);
+    dbio::file_id id;
+    const int error = dbio::create_new(probe.c_str(), fd, id);
     if (error == EEXIST) {
         // Left there by another program: whether the folder lets a file
         // be made is asked of the system instead.
@@ -557,13 +555,8 @@ int TJournal::check_can_make(const std::string& journal)
     }
     if (error != 0)
         return error;
-    dbio::file_id id;
-    error = dbio::identify(fd, id);
     ::close(fd);
-    if (error == 0)
-        return dbio::remove_own(probe.c_str(), id);
-    dbio::remove_file(probe.c_str()); // just made, and no one else's
-    return error;
+    return dbio::remove_own(probe.c_str(), id);
 }
 
 namespace {
@@ -634,13 +627,14 @@ bool TJournal::take_back(const char* message, const journal_seen* agreed)
     // keeps no locks, nothing tells: only the journal agreed to is taken,
     // as it was when the user agreed.
     const dbio::file_id jid = dbio::id_of(st);
-    error = dbio::lock_file(jfd);
+    bool locked = false;
+    error = dbio::lock_file(jfd, &locked);
     if (error == EWOULDBLOCK)
         throw_error(base.c_str(), DATABASE_IN_USE_TEXT);
-    if (error != 0 && error != dbio::NOT_LOCKED)
+    if (error != 0)
         throw_error(jpath.CStr(), lock_failure_text("File lock error.", error).CStr());
     const std::vector<unsigned char> j = read_journal(jfd, jpath);
-    if (error == dbio::NOT_LOCKED && agreed && *agreed != seen_of(st, j.data(), j.size()))
+    if (!locked && agreed && *agreed != seen_of(st, j.data(), j.size()))
         throw_error(base.c_str(), UNLOCKED_JOURNAL_REFUSED_TEXT);
 
     const bool whole = whole_header(j);

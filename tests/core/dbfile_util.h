@@ -62,11 +62,12 @@ inline void write_file(const std::string& name, const std::vector<unsigned char>
 }
 
 // A file of its own kind made at name, as New Database makes each of its
-// four: the file put there, opened, emptied and given the header of an
-// empty file.
-inline void make_new_file(TFile& file, const std::string& name)
+// four: the file there (holding held) opened, emptied and given the header
+// of an empty file.
+inline void make_new_file(TFile& file, const std::string& name,
+                          const std::vector<unsigned char>& held = {})
 {
-    write_file(name, {});
+    write_file(name, held);
     file.open_to_make(name.c_str(), nullptr);
     file.empty_file();
     file.write_new_header();

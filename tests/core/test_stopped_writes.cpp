@@ -351,17 +351,26 @@ protected:
     void stop_at(const Command& c, int n, const std::string& opened_by = "")
     {
         fresh_copy();
+        in_stopped_child([&] {
+            TDataBase db;
+            db.open_database(nullptr, (opened_by.empty() ? work : opened_by).c_str());
+            answer_yes();
+            ChangeHook stop(Fault::stop, n);
+            c.run(db);
+        });
+    }
+
+    // Runs body, which installs a ChangeHook that stops, in a forked child:
+    // the child must end at that stop.
+    void in_stopped_child(const std::function<void()>& body)
+    {
         std::fflush(nullptr);
         pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            int code = 3; // the command ended before change n
+            int code = 3; // body ended before the change
             try {
-                TDataBase db;
-                db.open_database(nullptr, (opened_by.empty() ? work : opened_by).c_str());
-                answer_yes();
-                ChangeHook stop(Fault::stop, n);
-                c.run(db);
+                body();
             } catch (...) {
                 code = 4;
             }
@@ -572,21 +581,10 @@ TEST_F(StoppedWrites, ANewDatabaseOverAnUnfinishedChangeNeverLeavesHalfOfIt)
                           fault == Fault::once ? ", failed once" : ", the disk full"));
             put_back_left();
             if (fault == Fault::stop) {
-                std::fflush(nullptr);
-                const pid_t child = ::fork();
-                ASSERT_GE(child, 0);
-                if (child == 0) {
+                in_stopped_child([&] {
                     ChangeHook stop(Fault::stop, n);
-                    try {
-                        make_anew();
-                    } catch (...) {
-                    }
-                    ::_exit(3);
-                }
-                int status = 0;
-                ASSERT_EQ(::waitpid(child, &status, 0), child);
-                ASSERT_TRUE(WIFEXITED(status));
-                EXPECT_EQ(WEXITSTATUS(status), 0) << "not stopped at the change";
+                    make_anew();
+                });
             } else {
                 ChangeHook fail(fault, n);
                 try {

@@ -26,10 +26,7 @@ TEST(TFile, NewFileIsExactlyTheHeader)
     TTXTdata f;
     EXPECT_FALSE(f.is_opened());
     // Made over a file that held something: emptied first.
-    write_file(name, std::vector<unsigned char>(100, 'x'));
-    f.open_to_make(name.c_str(), nullptr);
-    f.empty_file();
-    f.write_new_header();
+    make_new_file(f, name, std::vector<unsigned char>(100, 'x'));
     EXPECT_TRUE(f.is_opened());
 
     std::vector<unsigned char> b = read_file(name);

@@ -28,11 +28,11 @@
 #include "backup.h"
 #include "database.h"
 #include "dbasedialog.h"
-#include "dbio.h"
 #include "dialogs.h"
 #include "gui_test_seam.h"
 #include "gui_test_util.h"
 #include "helpwin.h"
+#include "share_rules.h"
 #include "systemdialog.h"
 #include "units.h"
 #include "veldrix.h"
@@ -73,28 +73,6 @@ public:
 
 private:
     char marker = 0;
-};
-
-// The calls of a filesystem that keeps no locks.
-int refuse_lock(int, int, struct flock*)
-{
-    errno = EOPNOTSUPP;
-    return -1;
-}
-const dbio::system_calls WITHOUT_LOCKS = {::pread, ::pwrite, refuse_lock};
-
-// While it lives, the files are locked as on a filesystem without locks,
-// however the test leaves.
-class WithoutLocks
-{
-public:
-    WithoutLocks() : before(dbio::set_system_calls(&WITHOUT_LOCKS)) {}
-    ~WithoutLocks() { dbio::set_system_calls(before); }
-    WithoutLocks(const WithoutLocks&) = delete;
-    WithoutLocks& operator=(const WithoutLocks&) = delete;
-
-private:
-    const dbio::system_calls* before;
 };
 
 // The refreshes of open editors the seam saw, in order.
@@ -673,7 +651,8 @@ void TestDBaseDialog::declined_take_back_keeps_every_window()
     new_database("unfinished");
     new_database("good");
     write_all(path("unfinished.jnl"), "an unfinished change");
-    const WithoutLocks without_locks;
+    const sharetest::ShareRules without_locks(
+        {"a filesystem without locks", sharetest::share::no_locks, EOPNOTSUPP});
     OpenEditors editors;
     std::strcpy(master_file->edit_rec.NAME, "unsaved");
     seam->files.push_back(spath("unfinished.mst"));
