@@ -139,6 +139,16 @@ void fail(const char* what, const TError& e)
     std::exit(1);
 }
 
+// A create or open that went on: false (a question declined, which no
+// local disk asks) would leave the benchmark timing no database.
+void require_done(bool done, const char* what)
+{
+    if (done)
+        return;
+    std::fprintf(stderr, "%s: declined\n", what);
+    std::exit(1);
+}
+
 const Prepared& prepare(long n)
 {
     auto it = prepared.find(n);
@@ -159,7 +169,7 @@ const Prepared& prepare(long n)
     std::fprintf(stderr, "preparing %ld records ...\n", stats.total());
     try {
         TDataBase db;
-        db.create_database(nullptr, p.base.c_str());
+        require_done(db.create_database(nullptr, p.base.c_str()), "create");
         read_backup(db, nullptr, p.backup.c_str());
         global_units.set_units(true, true);
         int appended = 0, live = 0;
@@ -233,7 +243,7 @@ void BM_Open(benchmark::State& state)
         clear_cpu_caches();
         state.ResumeTiming();
         try {
-            db.open_database(nullptr, p.base.c_str());
+            require_done(db.open_database(nullptr, p.base.c_str()), "open");
         } catch (const TError& e) {
             fail("open", e);
         }
@@ -284,7 +294,7 @@ void BM_ReadBackup(benchmark::State& state)
         state.PauseTiming();
         {
             TDataBase db;
-            db.create_database(nullptr, target.c_str());
+            require_done(db.create_database(nullptr, target.c_str()), "create");
             struct rusage before, after;
             getrusage(RUSAGE_SELF, &before);
             state.ResumeTiming();
@@ -354,7 +364,7 @@ public:
         note_peak();
         try {
             db.close_database(nullptr);
-            db.open_database(nullptr, p.base.c_str());
+            require_done(db.open_database(nullptr, p.base.c_str()), "open");
         } catch (const TError& e) {
             fail("reopen", e);
         }
@@ -386,7 +396,7 @@ void BM_WriteBackup(benchmark::State& state)
 {
     const Prepared& p = prepare(state.range(0));
     TDataBase db;
-    db.open_database(nullptr, p.base.c_str());
+    require_done(db.open_database(nullptr, p.base.c_str()), "open");
     std::string out = p.dir + "/written.txt";
     FreshRuns runs(state, db, p);
     for (auto _ : state) {
@@ -407,7 +417,7 @@ void BM_CompleteAll(benchmark::State& state)
 {
     const Prepared& p = prepare(state.range(0));
     TDataBase db;
-    db.open_database(nullptr, p.base.c_str());
+    require_done(db.open_database(nullptr, p.base.c_str()), "open");
     FreshRuns runs(state, db, p);
     long failures = 0;
     for (auto _ : state) {
@@ -448,7 +458,7 @@ void BM_WriteAll(benchmark::State& state)
 {
     const Prepared& p = prepare(state.range(0));
     TDataBase db;
-    db.open_database(nullptr, p.base.c_str());
+    require_done(db.open_database(nullptr, p.base.c_str()), "open");
     std::string script = p.dir + "/write_all.script";
     std::string out = p.dir + "/write_all.out";
     {

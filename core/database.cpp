@@ -12,9 +12,24 @@
 #include "terror.h"
 #include "window_seam.h"
 
+const char* const STOPPED_CHANGE_TAKEN_BACK_TEXT =
+    "The last change to this data base did not end: the program stopped while it wrote. The "
+    "change it was writing then was taken back. A save or a deletion is undone whole; a "
+    "stopped Read Backup keeps the records it had saved before the stop and loses only those "
+    "it had read since its last save.";
+
+const char* const AGREED_CHANGE_TAKEN_BACK_TEXT =
+    "The last change to this data base had not ended, and it was taken back, as you agreed. A "
+    "save or a deletion is undone whole; a Read Backup keeps the records it had saved and "
+    "loses only those it had read since its last save.";
+
 const char* const TAKEN_BACK_BEFORE_FAILURE_TEXT =
     "\nBefore this failure, the program took back the last change to this data base, which "
     "had not ended when the program making it stopped, and removed its journal.";
+
+const char* const AGREED_TAKEN_BACK_BEFORE_FAILURE_TEXT =
+    "\nBefore this failure, the program took back the last change to this data base, which "
+    "had not ended, and removed its journal.";
 
 namespace {
 
@@ -188,71 +203,81 @@ bool TDataBase::create_database(QWidget*, const char* base_path)
     gstring elm = with_extension(base_path, ".elm");
 
     check_names(base_path, true);
-    if (file_exists(jtx.CStr()) || file_exists(pmg.CStr()) || file_exists(elm.CStr()) ||
-        file_exists(mst.CStr())) {
-        // Files another program has open are not offered for overwriting.
-        // Each file there must be writable too: refused now, before the
-        // question, nothing has been emptied.
-        const database_lock probe = database_lock::take(base_path, database_lock::mode::look);
+    const std::string journal = TJournal::journal_path(base_path).CStr();
+    const bool there = file_exists(jtx.CStr()) || file_exists(pmg.CStr()) ||
+                       file_exists(elm.CStr()) || file_exists(mst.CStr());
+    // Files another program has open are not offered for overwriting. Each
+    // file there must be writable too: refused now, before the question,
+    // nothing has been emptied.
+    database_lock probe;
+    if (there) {
+        probe = database_lock::take(base_path, database_lock::mode::look);
         // Files put at the names under a program that is still writing
         // them are not free either: its journal is still here.
-        const std::string journal = TJournal::journal_path(base_path).CStr();
         TJournal::check_not_running(journal, base_path);
-        // Every change of the new database needs its journal: a folder
-        // where none can be made would leave it empty and unchangeable.
-        if (const int error = TJournal::check_can_make(journal))
-            throw_error(journal.c_str(), dbio::with_reason("File creation error.", error).CStr());
-        if (!ask_yes_no_default_no(mst, "Files with this name already exist.\nDo you want to overwrite them?"))
-            return false;
     }
-    return switch_to(base_path, &TDataBase::create_files, true);
+    // Every change of the new database needs its journal: a folder where
+    // none can be made, locked and removed would leave it empty and
+    // unchangeable, or with a journal left after its first change.
+    TJournal::check_beside(journal, base_path);
+    if (there && !ask_yes_no_default_no(mst, "Files with this name already exist.\nDo you want to overwrite them?"))
+        return false;
+    probe.release();
+    return switch_to(base_path, database_lock::mode::make);
 }
 
 bool TDataBase::open_database(QWidget*, const char* base_path)
 {
     check_names(base_path, false);
-    if (!switch_to(base_path, &TDataBase::open_files, false))
+    if (!switch_to(base_path, database_lock::mode::open))
         return false;
-    report_open(recovered_at_open);
+    report_open(taken_at_open);
     return true;
 }
 
-bool TDataBase::agree_to_take_back(const char* base_path, const database_lock& by)
+std::optional<take_back_consent> TDataBase::consent_to_take_back(const char* base_path,
+                                                                 const database_lock& lock,
+                                                                 database_lock::mode how)
 {
-    agreed_journal = journal_seen();
-    if (by.locks_kept())
-        return true;
+    if (lock.locks_kept())
+        return take_back_consent::any();
     // Anything but a file at its name is refused by the take-back itself.
     journal_seen seen;
     if (!TJournal::look_at(TJournal::journal_path(base_path).CStr(), seen))
-        return true;
-    if (!ask_yes_no_default_no(base_path, UNLOCKED_JOURNAL_QUESTION))
-        return false;
-    agreed_journal = seen;
-    return true;
+        return take_back_consent::none();
+    if (how == database_lock::mode::open && !ask_yes_no_default_no(base_path, UNLOCKED_JOURNAL_QUESTION))
+        return std::nullopt;
+    return take_back_consent::only(seen);
 }
 
-void TDataBase::after_take_back(bool taken_back, const std::function<void()>& body)
+void TDataBase::after_take_back(taken_back what, const std::function<void()>& body)
 {
     try {
         body();
     } catch (TError& e) {
         // The take-back is done and its journal gone, failure or not: the
         // user is not left to think the files are as the stop left them.
-        if (taken_back)
+        if (what == taken_back::stopped_unit)
             e.message += TAKEN_BACK_BEFORE_FAILURE_TEXT;
+        else if (what == taken_back::agreed)
+            e.message += AGREED_TAKEN_BACK_BEFORE_FAILURE_TEXT;
         throw;
     }
 }
 
-void TDataBase::report_open(bool recovered)
+TDataBase::taken_back TDataBase::taken(bool recovered, const take_back_consent& consent)
 {
-    if (recovered)
-        message_box(path, "The last change to this data base did not end: the program stopped "
-                          "while it wrote. The change it was writing then was taken back. A save "
-                          "or a deletion is undone whole; a stopped Read Backup keeps the records "
-                          "it had saved before the stop and loses only those it had read since "
-                          "its last save.",
+    if (!recovered)
+        return taken_back::nothing;
+    return consent.on_the_users_word() ? taken_back::agreed : taken_back::stopped_unit;
+}
+
+void TDataBase::report_open(taken_back what)
+{
+    if (what != taken_back::nothing)
+        message_box(path,
+                    what == taken_back::agreed ? AGREED_CHANGE_TAKEN_BACK_TEXT
+                                               : STOPPED_CHANGE_TAKEN_BACK_TEXT,
                     0);
     std::vector<gstring> lines;
     auto add = [&](const auto& file) {
@@ -272,18 +297,19 @@ void TDataBase::report_open(bool recovered)
     message_box(path, text, 0);
 }
 
-void TDataBase::create_files(const char* base_path, const database_lock& by)
+void TDataBase::create_files(const char* base_path, const database_lock& by,
+                             const take_back_consent& consent)
 {
     // A change that a stopped program left goes back first: emptied without
     // its journal, a file that then fails to be emptied or written would
     // keep half of that change, and open as if whole.
     journal.bind(base_path, by.files());
-    const bool taken_back = journal.recover_before_making();
+    const taken_back what = taken(journal.recover_before_making(consent), consent);
     // The four files, and only those locked, are opened before anything
     // else is changed; all four are emptied before any is written. A New
     // Database that fails part way leaves an empty file among them, not a
     // mixture of old records and new files that would open as a database.
-    after_take_back(taken_back, [&] {
+    after_take_back(what, [&] {
         for (int slot = 0; slot < JOURNAL_FILES; ++slot)
             file(slot)->open_to_make(with_extension(base_path, JOURNAL_EXTENSIONS[slot]).CStr(),
                                      &by.files()[slot]);
@@ -320,14 +346,14 @@ void TDataBase::load_files(const char* base_path, const dbio::file_id* ids)
     finish_opening();
 }
 
-void TDataBase::open_files(const char* base_path, const database_lock& by)
+void TDataBase::open_files(const char* base_path, const database_lock& by,
+                           const take_back_consent& consent)
 {
     // A unit of change that a stopped program left is taken back first.
     journal.bind(base_path, by.files());
-    // Agreed to for this open only: an open again after a failure asks anew.
-    recovered_at_open = journal.recover(std::exchange(agreed_journal, journal_seen()));
+    taken_at_open = taken(journal.recover(consent), consent);
     // Only the files locked are opened: one put at a name since is not.
-    after_take_back(recovered_at_open, [&] { load_files(base_path, by.files()); });
+    after_take_back(taken_at_open, [&] { load_files(base_path, by.files()); });
 }
 
 void TDataBase::finish_opening()
@@ -372,7 +398,10 @@ void TDataBase::end_file_batches()
 void TDataBase::open_again(const gstring& base, const int kept[3])
 {
     try {
-        open_files(base.CStr(), lock);
+        // Nothing the user agreed to take back at the open that failed
+        // stands for this one: where no lock tells, no journal is taken.
+        open_files(base.CStr(), lock,
+                   lock.locks_kept() ? take_back_consent::any() : take_back_consent::none());
     } catch (...) {
         close_files();
         lock.release();
@@ -391,20 +420,22 @@ void TDataBase::restore_currents(const int kept[3])
     products.current = kept[2];
 }
 
-bool TDataBase::switch_to(const char* base_path,
-                          void (TDataBase::*make)(const char*, const database_lock&), bool create)
+bool TDataBase::switch_to(const char* base_path, database_lock::mode how)
 {
     // Refused before anything closes: the database that is open stays open.
-    database_lock next = database_lock::take(
-        base_path, create ? database_lock::mode::make : database_lock::mode::open);
-    if (!create && !agree_to_take_back(base_path, next))
+    database_lock next = database_lock::take(base_path, how);
+    const std::optional<take_back_consent> consent = consent_to_take_back(base_path, next, how);
+    if (!consent)
         return false;
     const bool was_open = open;
     const gstring old_path = path;
     const int kept[3] = {elements.current, masters.current, products.current};
     close_files();
     try {
-        (this->*make)(base_path, next);
+        if (how == database_lock::mode::make)
+            create_files(base_path, next, *consent);
+        else
+            open_files(base_path, next, *consent);
     } catch (...) {
         // No half-made or half-open database stays behind a failure: the
         // one that was open is opened again as it was, and the failure

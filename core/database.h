@@ -13,6 +13,7 @@
 #define VELDRIX_DATABASE_H
 
 #include <functional>
+#include <optional>
 
 #include "dblock.h"
 #include "element.h"
@@ -52,11 +53,12 @@ public:
     // False when the user declined to overwrite existing files, or, where
     // the filesystem keeps no locks, to take back a change found at the
     // open: then nothing was created, opened or changed, and the database
-    // that was open stays open. A create or open that fails leaves the
-    // database that was open open. Both are refused, before anything
-    // changes, when another program has the database open.
-    bool create_database(QWidget* parent, const char* base_path);
-    bool open_database(QWidget* parent, const char* base_path);
+    // that was open stays open (no database, if none was). A create or
+    // open that fails leaves the database that was open open. Both are
+    // refused, before anything changes, when another program has the
+    // database open.
+    [[nodiscard]] bool create_database(QWidget* parent, const char* base_path);
+    [[nodiscard]] bool open_database(QWidget* parent, const char* base_path);
     void close_database(QWidget* parent);
 
     // Header counts of one file: 0 master, 1 product, 2 text store, 3 element.
@@ -91,10 +93,16 @@ public:
 private:
     bool batching = false;
     bool failed_commit = false;
-    bool recovered_at_open = false; // the last open took back a unit
-    // Where the filesystem keeps no locks: the journal the user agreed to
-    // have taken back at the open under way (unknown: none).
-    journal_seen agreed_journal;
+    // What an open or a New Database took back before it went on.
+    enum class taken_back
+    {
+        nothing,
+        stopped_unit, // where locks are kept: a unit whose program stopped
+        agreed,       // where they are not: the change the user agreed to
+    };
+    taken_back taken_at_open = taken_back::nothing;
+    // What a take-back that recovered, or not, took back under consent.
+    static taken_back taken(bool recovered, const take_back_consent& consent);
     // The edit records' current indexes when the batch began, for the
     // database opened again after it was taken back.
     int currents[3] = {-1, -1, -1};
@@ -117,30 +125,36 @@ private:
     // What an open writes (a batch cut short, lost texts), as one unit.
     void finish_opening();
     // Tells the user what the open found: a unit taken back, lost texts.
-    void report_open(bool recovered);
+    void report_open(taken_back what);
     // Closes all four files, forgets the path: the state after a close.
     void close_files();
     // The four files of base_path made anew, or opened: the files that by
-    // locked, and no others.
-    void create_files(const char* base_path, const database_lock& by);
-    void open_files(const char* base_path, const database_lock& by);
+    // locked, and no others; first what consent allows is taken back.
+    void create_files(const char* base_path, const database_lock& by,
+                      const take_back_consent& consent);
+    void open_files(const char* base_path, const database_lock& by,
+                    const take_back_consent& consent);
     // Loads the four files: opened by name as the files ids (text store
     // first), or, with ids null, read again through the files open.
     void load_files(const char* base_path, const dbio::file_id* ids);
-    // Where lock keeps nothing out, asks before a journal found at the
-    // open of base_path is taken back, and notes the one agreed to; false
-    // when the user declines.
-    bool agree_to_take_back(const char* base_path, const database_lock& lock);
-    // Whatever failure body meets, after a unit was taken_back: the
-    // message says the unit was taken back and its journal removed.
-    void after_take_back(bool taken_back, const std::function<void()>& body);
-    // Closes the database and makes (create_files or open_files) the one
-    // of base_path the open one, under its lock, taken first. When that
+    // What the take-back at an open (how) of base_path under lock may take
+    // back: any journal where its locks are kept. Where they are not, Open
+    // Database asks about a journal that lies there and consents to that
+    // one only, or to none when the user declines (nullopt); New Database
+    // consents to the one that lies there, as its question whether to
+    // overwrite the files stands for this one.
+    std::optional<take_back_consent> consent_to_take_back(const char* base_path,
+                                                          const database_lock& lock,
+                                                          database_lock::mode how);
+    // Whatever failure body meets, after what was taken back: the message
+    // says what was taken back and that its journal was removed.
+    void after_take_back(taken_back what, const std::function<void()>& body);
+    // Closes the database and makes the one of base_path (how: made anew
+    // or opened) the open one, under its lock, taken first. When that
     // fails, the database that was open is open again, with the records
     // its editors had loaded, and the error passes on. False when the user
-    // declined to take a change back (agree_to_take_back): nothing closed.
-    bool switch_to(const char* base_path,
-                   void (TDataBase::*make)(const char*, const database_lock&), bool create);
+    // declined to take a change back: nothing closed.
+    bool switch_to(const char* base_path, database_lock::mode how);
 };
 
 // Why Open Database (message "File opens error.") or New Database ("File
@@ -151,9 +165,15 @@ gstring apart_from_store_text(const char* message, const std::string& real,
                               const std::string& store);
 gstring no_store_name_text(const char* message, const std::string& real);
 
-// Added to the error of an open that took back an unfinished change and
-// then failed.
+// The report of an open that took back a change: of a program that stopped
+// (where locks are kept), or that the user agreed to take back (where they
+// are not, and nothing tells whether its program stopped).
+extern const char* const STOPPED_CHANGE_TAKEN_BACK_TEXT;
+extern const char* const AGREED_CHANGE_TAKEN_BACK_TEXT;
+// Added to the error of an open or a New Database that took back an
+// unfinished change and then failed: the same two cases.
 extern const char* const TAKEN_BACK_BEFORE_FAILURE_TEXT;
+extern const char* const AGREED_TAKEN_BACK_BEFORE_FAILURE_TEXT;
 
 // True when path names one of the four files of the open database, however
 // it is spelt: an output written there would destroy it.

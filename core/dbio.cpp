@@ -17,9 +17,9 @@ namespace {
 change_hook installed_hook = nullptr;
 void* hook_context = nullptr;
 
-int system_lock(int fd, int command, struct flock* lock)
+int system_lock(int fd, struct flock* lock)
 {
-    return ::fcntl(fd, command, lock);
+    return ::fcntl(fd, F_OFD_SETLK, lock);
 }
 
 const system_calls system_own = {::pread, ::pwrite, system_lock};
@@ -243,7 +243,7 @@ int lock_file(int fd, bool* kept)
     lock.l_whence = SEEK_SET;
     lock.l_start = off_t(LOCK_BYTE);
     lock.l_len = 1;
-    while (calls->lock(fd, F_OFD_SETLK, &lock) != 0) {
+    while (calls->lock(fd, &lock) != 0) {
         // Held by another open: EAGAIN here, EACCES on some filesystems
         // (an SMB share).
         if (errno == EAGAIN || errno == EACCES)

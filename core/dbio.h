@@ -125,7 +125,7 @@ struct system_calls
     ssize_t (*pread)(int fd, void* data, size_t n, off_t offset);
     ssize_t (*pwrite)(int fd, const void* data, size_t n, off_t offset);
     // fcntl(fd, F_OFD_SETLK, lock).
-    int (*lock)(int fd, int command, struct flock* lock);
+    int (*lock)(int fd, struct flock* lock);
 };
 // Installs calls (null: the system's own); returns the ones before.
 const system_calls* set_system_calls(const system_calls* calls);

@@ -8,22 +8,6 @@
 #include "journal.h"
 #include "terror.h"
 
-const char* const DATABASE_IN_USE_TEXT =
-    "This data base is open in another program: first open another data base there, or leave "
-    "that program.";
-
-const char* const NO_LOCKS_AVAILABLE_TEXT =
-    " The lock service of its share cannot lock it now: try again later. Where only this "
-    "computer uses the share, mount it with its locks kept on this computer.";
-
-gstring lock_failure_text(const char* message, int error)
-{
-    gstring text = dbio::with_reason(message, error);
-    if (error == ENOLCK)
-        text += NO_LOCKS_AVAILABLE_TEXT;
-    return text;
-}
-
 static_assert(database_lock::FILES == JOURNAL_FILES, "one lock for each file of a database");
 
 namespace {
@@ -169,11 +153,9 @@ void database_lock::hold(int slot, int fd, const dbio::file_id& id, const char* 
     // On a filesystem without locks the file is held open all the same,
     // unlocked.
     bool locked = false;
-    if (const int refused = dbio::lock_file(fd, &locked)) {
+    if (const int result = dbio::lock_file(fd, &locked)) {
         ::close(fd);
-        if (refused == EWOULDBLOCK)
-            throw_error(base_path, DATABASE_IN_USE_TEXT);
-        throw_error(name, lock_failure_text("File lock error.", refused).CStr());
+        refuse_lock(result, name, base_path);
     }
     held_file file;
     file.id = id;
@@ -233,11 +215,10 @@ void database_lock::make(int slot, const char* name, const char* base_path, pid_
     dbio::file_id id;
     if (!real.empty())
         error = dbio::create_new(real.c_str(), fd, id);
+    const bool made_here = error == 0;
     if (error == EEXIST) {
         // Made meanwhile by someone else: it is held as any file there.
         error = dbio::open_for_lock(name, fd, id);
-    } else if (error == 0) {
-        made[slot] = real;
     }
     if (error != 0) {
         if (fd >= 0)
@@ -245,4 +226,9 @@ void database_lock::make(int slot, const char* name, const char* base_path, pid_
         throw_error(name, dbio::with_reason("File creation error.", error).CStr());
     }
     hold(slot, fd, id, name, base_path, me);
+    // Only once held is it this program's to remove: until then another
+    // program that found it may have locked it first, and made its own
+    // database of it.
+    if (made_here)
+        made[slot] = real;
 }

@@ -12,10 +12,8 @@
 // lock is shared: every holder of the same file shares one descriptor and
 // one lock, so the program opening the database it already has open again
 // is never refused by itself. A forked child counts as another program.
-// Where the filesystem keeps no locks at all, the files are held open
-// unlocked, nothing keeps a second program out, and the lock says so. A
-// lock that the filesystem keeps but cannot give now (ENOLCK) refuses the
-// database as any other failure does.
+// What a lock's result means, and what follows where the filesystem keeps
+// no locks: see lockrules.h.
 #ifndef VELDRIX_DBLOCK_H
 #define VELDRIX_DBLOCK_H
 
@@ -25,14 +23,7 @@
 
 #include "dbio.h"
 #include "gstring.h"
-
-// The refusal when another program holds the database.
-extern const char* const DATABASE_IN_USE_TEXT;
-// What the user can do when a share's lock service cannot lock a file now.
-extern const char* const NO_LOCKS_AVAILABLE_TEXT;
-// The refusal for a lock that failed with error: message and the system's
-// reason, then, for ENOLCK, NO_LOCKS_AVAILABLE_TEXT.
-gstring lock_failure_text(const char* message, int error);
+#include "lockrules.h"
 
 class database_lock
 {
@@ -52,10 +43,11 @@ public:
     };
     // Takes the lock of each file of the database of base_path, each opened
     // for writing first; a missing file is left unlocked unless made.
-    // Throws TError(base_path, DATABASE_IN_USE_TEXT) when another program
-    // holds any of them, and a TError naming the file with the system's
-    // reason when one cannot be opened, made or locked; then it holds none,
-    // and no file is left that it made.
+    // Throws refuse_lock's refusal when one cannot be locked, and a TError
+    // naming the file with the system's reason when one cannot be opened
+    // or made; then it holds none, and no file that it made and held is
+    // left. (A file it made but could not lock stays: another program may
+    // have locked it first, and made its database there.)
     static database_lock take(const char* base_path, mode how);
 
     bool held() const;
@@ -64,9 +56,9 @@ public:
     // database open.
     bool locks_kept() const;
     void release();
-    // Removes the files that take made, while their names still hold them,
-    // and lets them go: a New Database that failed leaves none of its own
-    // files behind.
+    // Removes the files that take made and holds, while their names still
+    // hold them, and lets them go: a New Database that failed leaves none
+    // of its own files behind.
     void remove_made();
     // The files that take made are kept: the New Database is done.
     void keep_made();
@@ -77,7 +69,7 @@ public:
 private:
     int entries[FILES]; // the shared locks in this program's table, -1 none
     dbio::file_id ids[FILES];
-    std::string made[FILES]; // where take made a file, by its real name
+    std::string made[FILES]; // where take made a file that it holds, by its real name
 
     // The file of slot is no longer held (nor to be removed).
     void let_go(int slot);

@@ -10,7 +10,6 @@
 #include <iterator>
 #include <vector>
 
-#include "dblock.h"
 #include "dbio.h"
 #include "terror.h"
 #include "tfile.h"
@@ -27,17 +26,7 @@ const char* const FILE_REPLACED_TEXT =
     "base was open, so the change would not reach the data base. Nothing was written. Open the "
     "data base again with Open Database, or leave the program.";
 
-const char* const UNLOCKED_JOURNAL_QUESTION =
-    "A change to this data base did not end, or another program is making it now: the "
-    "filesystem of the data base keeps no locks, so this program cannot tell which. Take the "
-    "change back only when no other program has this data base open: taken back under a "
-    "program still making it, it is lost, and so is the data base.\n\nTake the change back now?";
-
-const char* const UNLOCKED_JOURNAL_REFUSED_TEXT =
-    "A change to this data base did not end, or another program is making it now: the "
-    "filesystem of the data base keeps no locks, so this program cannot tell which. Nothing was "
-    "taken back. Open the data base again with Open Database to be asked whether to take the "
-    "change back.";
+const char* const JOURNAL_LOCK_FAILURE_TEXT = "The change was not made: its journal cannot be locked.";
 
 gstring more_names_text(const char* message, unsigned long names)
 {
@@ -48,6 +37,27 @@ gstring more_names_text(const char* message, unsigned long names)
             "the other ";
     text += names > 2 ? "names" : "name";
     text += ", or put a copy of the files there instead)";
+    return text;
+}
+
+gstring journal_folder_text(int error)
+{
+    gstring text = dbio::with_reason("File creation error.", error);
+    text += " Every change to a data base makes its journal, a file beside its files, and "
+            "removes it when the change ends: this user must be able to make and remove files "
+            "in this folder.";
+    return text;
+}
+
+gstring journal_kept_text(int error)
+{
+    gstring text("The last change to this data base did not end, and it was taken back: every "
+                 "file of the data base is as it was before that change. But its journal could "
+                 "not be removed (");
+    text += dbio::reason(error);
+    text += "), and the data base cannot be opened or made anew while the journal lies there. "
+            "Have it removed by a user who may (its owner, or the owner of its folder), then "
+            "open the data base again.";
     return text;
 }
 
@@ -113,6 +123,11 @@ gstring base_file(const std::string& base, int slot)
     text += ". Open the data base again once the cause is gone: the change is taken back "
             "then.";
     throw_error(path.CStr(), text.CStr());
+}
+
+[[noreturn]] void cannot_remove(const gstring& path, int error)
+{
+    throw_error(path.CStr(), journal_kept_text(error).CStr());
 }
 
 // The files of a database opened to be put back, closed however it ends.
@@ -312,6 +327,8 @@ std::string TJournal::refusal_text(int error) const
         return JOURNAL_NAME_TAKEN_TEXT;
     case refusal::replaced:
         return FILE_REPLACED_TEXT;
+    case refusal::unlocked:
+        return lock_failure_text(JOURNAL_LOCK_FAILURE_TEXT, error).CStr();
     default:
         return lock_failure_text(JOURNAL_FAILURE_TEXT, error).CStr();
     }
@@ -363,6 +380,7 @@ int TJournal::start()
     // journal back under this program's feet (where the filesystem keeps
     // locks).
     if ((error = dbio::lock_file(fd)) != 0) {
+        refused = refusal::unlocked;
         broken = error;
         return error;
     }
@@ -521,7 +539,7 @@ void TJournal::rollback()
     }
     put_back(j, open_fds, base);
     if (int r = forget_journal(jfd, jpath.CStr(), journal_id))
-        cannot_put_back(jpath, r);
+        cannot_remove(jpath, r);
 }
 
 void TJournal::check_not_running(const std::string& journal, const char* base_path)
@@ -532,31 +550,62 @@ void TJournal::check_not_running(const std::string& journal, const char* base_pa
         return;
     if (error != 0)
         throw_error(journal.c_str(), dbio::with_reason("File creation error.", error).CStr());
-    const int refused = dbio::lock_file(fd);
+    const int locked = dbio::lock_file(fd);
     ::close(fd);
-    error_if(refused == EWOULDBLOCK, base_path, DATABASE_IN_USE_TEXT);
-    if (refused != 0)
-        throw_error(journal.c_str(), lock_failure_text("File lock error.", refused).CStr());
+    refuse_lock(locked, journal.c_str(), base_path);
 }
 
-int TJournal::check_can_make(const std::string& journal)
+namespace {
+
+// Makes a new file beside the journal, named as the journal with another
+// extension of as many characters (so it fits wherever the journal does)
+// that no file of any database has: so it is never taken for one, should it
+// stay. A name taken is passed over for another: a check file left by an
+// earlier check never lets this one through untried.
+int make_check_file(const std::string& journal, std::string& name, int& fd, dbio::file_id& id)
 {
-    // Not at the journal's own name: should the file stay (made but not
-    // removable), it must never be taken for a journal.
-    const std::string probe = journal + ".probe";
+    static const char LETTERS[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    const size_t stem = journal.size() - 3; // less "jnl"
+    uint32_t random = fresh_nonce();
+    int error = EEXIST;
+    for (int tries = 0; tries < 100 && error == EEXIST; ++tries) {
+        std::string extension;
+        for (int k = 0; k < 3; ++k) {
+            random = random * 1664525U + 1013904223U;
+            extension += LETTERS[(random >> 16) % (sizeof LETTERS - 1)];
+        }
+        const bool a_database_file =
+            extension == "jnl" ||
+            std::any_of(std::begin(JOURNAL_EXTENSIONS), std::end(JOURNAL_EXTENSIONS),
+                        [&](const char* ext) { return extension == ext + 1; });
+        if (a_database_file)
+            continue;
+        name = journal.substr(0, stem) + extension;
+        error = dbio::create_new(name.c_str(), fd, id);
+    }
+    return error;
+}
+
+} // namespace
+
+void TJournal::check_beside(const std::string& journal, const char* base_path)
+{
+    const std::string folder = dbio::folder_of(journal);
+    std::string name;
     int fd = -1;
     dbio::file_id id;
-    const int error = dbio::create_new(probe.c_str(), fd, id);
-    if (error == EEXIST) {
-        // Left there by another program: whether the folder lets a file
-        // be made is asked of the system instead.
-        const std::string folder = dbio::folder_of(journal);
-        return ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0 ? 0 : errno;
-    }
-    if (error != 0)
-        return error;
+    if (const int error = make_check_file(journal, name, fd, id))
+        throw_error(folder.c_str(), journal_folder_text(error).CStr());
+    const int locked = dbio::lock_file(fd);
     ::close(fd);
-    return dbio::remove_own(probe.c_str(), id);
+    const int removed = dbio::remove_own(name.c_str(), id);
+    // A lock that fails there fails for every file of the database: refused
+    // before any of them is made.
+    gstring store(base_path);
+    store += JOURNAL_EXTENSIONS[0];
+    refuse_lock(locked, store.CStr(), base_path);
+    if (removed != 0)
+        throw_error(folder.c_str(), journal_folder_text(removed).CStr());
 }
 
 namespace {
@@ -590,17 +639,17 @@ bool TJournal::look_at(const std::string& journal, journal_seen& seen)
     return true;
 }
 
-bool TJournal::recover(const journal_seen& agreed)
+bool TJournal::recover(const take_back_consent& consent)
 {
-    return take_back("File opens error.", &agreed);
+    return take_back("File opens error.", consent);
 }
 
-bool TJournal::recover_before_making()
+bool TJournal::recover_before_making(const take_back_consent& consent)
 {
-    return take_back("File creation error.", nullptr);
+    return take_back("File creation error.", consent);
 }
 
-bool TJournal::take_back(const char* message, const journal_seen* agreed)
+bool TJournal::take_back(const char* message, const take_back_consent& consent)
 {
     const gstring jpath(path.c_str());
     int jfd = -1;
@@ -623,18 +672,12 @@ bool TJournal::take_back(const char* message, const journal_seen* agreed)
     // other name would refuse as a database in use.
     if (st.st_nlink > 1)
         throw_error(jpath.CStr(), more_names_text(message, (unsigned long)st.st_nlink).CStr());
-    // A program that runs the unit still holds it. Where the filesystem
-    // keeps no locks, nothing tells: only the journal agreed to is taken,
-    // as it was when the user agreed.
+    // A program that runs the unit still holds it. Where the database's
+    // locks are not kept, nothing tells: consent says what may be taken.
     const dbio::file_id jid = dbio::id_of(st);
-    bool locked = false;
-    error = dbio::lock_file(jfd, &locked);
-    if (error == EWOULDBLOCK)
-        throw_error(base.c_str(), DATABASE_IN_USE_TEXT);
-    if (error != 0)
-        throw_error(jpath.CStr(), lock_failure_text("File lock error.", error).CStr());
+    refuse_lock(dbio::lock_file(jfd), jpath.CStr(), base.c_str());
     const std::vector<unsigned char> j = read_journal(jfd, jpath);
-    if (!locked && agreed && *agreed != seen_of(st, j.data(), j.size()))
+    if (!consent.allows(seen_of(st, j.data(), j.size())))
         throw_error(base.c_str(), UNLOCKED_JOURNAL_REFUSED_TEXT);
 
     const bool whole = whole_header(j);
@@ -650,6 +693,6 @@ bool TJournal::take_back(const char* message, const journal_seen* agreed)
     }
     const bool applied = whole && put_back(j, db.fd, base);
     if (int r = forget_journal(jfd, jpath.CStr(), jid))
-        cannot_put_back(jpath, r);
+        cannot_remove(jpath, r);
     return applied;
 }

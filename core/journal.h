@@ -39,6 +39,7 @@
 #include "dbfilebuf.h"
 #include "dbio.h"
 #include "gstring.h"
+#include "lockrules.h"
 
 const int JOURNAL_FILES = 4;
 // The database's files in journal order, by extension.
@@ -50,33 +51,19 @@ extern const char* const JOURNAL_NAME_TAKEN_TEXT;
 // The refusal of a change when a file's name no longer leads to the file
 // the database opened, the file's name its context.
 extern const char* const FILE_REPLACED_TEXT;
-// The question before a journal is taken back where the filesystem keeps
-// no locks, and the refusal of one that the user was not asked about.
-extern const char* const UNLOCKED_JOURNAL_QUESTION;
-extern const char* const UNLOCKED_JOURNAL_REFUSED_TEXT;
 // Why Open Database (message "File opens error.") or New Database ("File
 // creation error.") refuses a file, or the journal, that has names names,
 // by hard links.
 gstring more_names_text(const char* message, unsigned long names);
-
-// A journal as it was seen: its file, length, times and first bytes (the
-// header, with the number of its unit). Where no lock keeps the journal of
-// a running unit, the one the user agreed to take back is told by all of
-// these from one that took its place meanwhile, at the same inode too.
-struct journal_seen
-{
-    dbio::file_id id;
-    long long length = -1;
-    long long modified = 0; // ns
-    long long changed = 0;  // ns, of the inode
-    std::string head;
-    bool operator==(const journal_seen& other) const
-    {
-        return id == other.id && length == other.length && modified == other.modified &&
-               changed == other.changed && head == other.head;
-    }
-    bool operator!=(const journal_seen& other) const { return !(*this == other); }
-};
+// The refusal of New Database in a folder where a journal cannot be made,
+// locked and removed (the folder its context), error the system's reason.
+gstring journal_folder_text(int error);
+// The refusal of a change whose journal was made but could not be locked,
+// the journal its context.
+extern const char* const JOURNAL_LOCK_FAILURE_TEXT;
+// The failure of a take-back that put every file back but could not remove
+// the journal (its context), error the system's reason.
+gstring journal_kept_text(int error);
 
 class TJournal : public write_guard
 {
@@ -110,22 +97,18 @@ public:
     void rollback();
 
     // Takes back the unit of change that a stopped program left in the
-    // bound database, if it left one; true when it did. Throws when the
-    // files cannot be put back (the journal stays), when the journal's name
-    // holds no file or a link, and when the journal has a second name (a
-    // hard link, perhaps to another database's journal): then nothing is
-    // taken back. A journal that a running unit holds is refused as a
-    // database in use. Where the filesystem keeps no locks nothing tells
-    // a stopped unit from a running one: the journal is taken back only
-    // when it is still agreed, the one the user agreed to take back (see
-    // UNLOCKED_JOURNAL_QUESTION), and refused otherwise.
-    bool recover(const journal_seen& agreed = journal_seen());
+    // bound database, if it left one and consent allows it; true when it
+    // did. Throws when the files cannot be put back (the journal stays),
+    // when the journal's name holds no file or a link, when the journal has
+    // a second name (a hard link, perhaps to another database's journal),
+    // and when consent does not allow it (UNLOCKED_JOURNAL_REFUSED_TEXT):
+    // then nothing is taken back. A journal that a running unit holds is
+    // refused as a database in use.
+    bool recover(const take_back_consent& consent);
     // The same before the database is made anew over its files: what is
     // left of a stopped unit goes back first, so that a New Database that
-    // fails part way leaves no half-made change without its journal. Where
-    // the filesystem keeps no locks, the question whether to overwrite the
-    // files stands for the one of recover.
-    bool recover_before_making();
+    // fails part way leaves no half-made change without its journal.
+    bool recover_before_making(const take_back_consent& consent);
     // What lies at the journal's name, when it is a file (a link there is
     // not followed): true, and seen.
     static bool look_at(const std::string& journal, journal_seen& seen);
@@ -135,10 +118,15 @@ public:
     // opened, or its lock fails. Where the filesystem keeps no locks,
     // nothing tells: the question whether to overwrite stands for it.
     static void check_not_running(const std::string& journal, const char* base_path);
-    // Whether a journal can be made beside the files, as a unit makes it:
-    // 0, or the errno. A file of another name is made there and removed;
-    // the journal's name is not touched.
-    static int check_can_make(const std::string& journal);
+    // Before New Database asks or makes anything: whether a journal can
+    // be made beside the files, locked and removed, as every unit does. A
+    // file is made there under a name of the journal's length that no file
+    // of any database has, locked and removed; the journal's name is not
+    // touched. Throws journal_folder_text naming the folder, or the lock's
+    // refusal (refuse_lock) naming the text store of base_path. A check
+    // file that could not be removed stays, under a name that no later
+    // check uses again.
+    static void check_beside(const std::string& journal, const char* base_path);
     // The journal lies beside the real files: it is named from the text
     // store's path with every symbolic link resolved, of the folders and
     // of the file (a dangling link too), so that each name of one database
@@ -157,6 +145,7 @@ private:
     enum class refusal
     {
         failure,    // the journal could not be made or written
+        unlocked,   // the journal was made but could not be locked
         name_taken, // something lies at the journal's name
         replaced,   // a file's name leads elsewhere than the open file
     };
@@ -180,9 +169,8 @@ private:
 
     int start();
     // recover, with message the refusal of a journal that is no file or has
-    // two names, or lies elsewhere than locked; agreed: see recover, null
-    // for any journal.
-    bool take_back(const char* message, const journal_seen* agreed);
+    // two names, or lies elsewhere than locked.
+    bool take_back(const char* message, const take_back_consent& consent);
     // 0 when each file's name, as given and as it really lies, still leads
     // to the file that was locked; otherwise the refusal, kept.
     int check_files();

@@ -217,7 +217,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         global_units.set_units(true, true);
 
         db.close_database(nullptr);
-        db.open_database(nullptr, base.c_str());
+        require(db.open_database(nullptr, base.c_str()));
         std::map<std::string, std::string> after = snapshot(db);
         for (const auto& [key, text] : before) {
             if (seam.replaced.count(key.substr(2)))

@@ -175,7 +175,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         TDataBase db;
         try {
-            db.open_database(nullptr, base.c_str());
+            // No question is asked on a local disk: false would be a fault.
+            require(db.open_database(nullptr, base.c_str()));
             opened = true;
             for (int k = 0; k < 4; ++k)
                 after_open[k] = read_all(base + EXTENSIONS[k]);

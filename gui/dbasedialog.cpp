@@ -161,7 +161,7 @@ DBaseDialog::DBaseDialog(TDataBase* base, QWidget* parent)
     : QMainWindow(parent, Qt::Window), database(base), panel(nullptr)
 {
     const system_counts counts = collect_counts();
-    panel = new SystemDialog(database->database_path().CStr(), counts, this);
+    panel = new SystemDialog(shown_database_path(*database), counts, this);
     // The menu bar and the status bar take their room from the panel's size.
     setFixedSize(530, 560);
     setCentralWidget(panel);
@@ -216,7 +216,7 @@ system_counts DBaseDialog::collect_counts() const
 gstring DBaseDialog::caption() const
 {
     gstring text(MANAGER_CAPTION);
-    text += database->database_name();
+    text += shown_database_name(*database);
     return text;
 }
 
@@ -224,7 +224,7 @@ void DBaseDialog::UpdateInfo()
 {
     const system_counts counts = collect_counts();
     setWindowTitle(file_qstring(caption().CStr()));
-    panel->SetData(database->database_path().CStr(), counts);
+    panel->SetData(shown_database_path(*database), counts);
 }
 
 void DBaseDialog::refresh_windows()

@@ -73,7 +73,7 @@ void MainDialog::UpdateInfo()
     database->pmg_counts(products, minerals, gases);
     ShowCounts(elements, masters, products, minerals, gases);
     // The name is part of a file path.
-    Label_2->setText(file_qstring(database->database_name().CStr()));
+    Label_2->setText(file_qstring(shown_database_name(*database)));
 }
 
 void MainDialog::ShowCounts(int elements, int masters, int products, int minerals, int gases)

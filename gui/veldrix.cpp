@@ -158,9 +158,19 @@ const char* TVeldrix::GetTitle()
     return "VELDRIX for Windows v1.1";
 }
 
+const char* shown_database_name(const TDataBase& database)
+{
+    return database.database_is_open() ? database.database_name().CStr() : "Undefined";
+}
+
+const char* shown_database_path(const TDataBase& database)
+{
+    return database.database_is_open() ? database.database_path().CStr() : "Undefined";
+}
+
 const char* TVeldrix::DataBaseName()
 {
-    return database.database_name().CStr();
+    return shown_database_name(database);
 }
 
 gstring TVeldrix::UnitLabel(int id)

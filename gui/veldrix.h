@@ -16,6 +16,12 @@ class QCloseEvent;
 class HelpWin;
 class MainDialog;
 
+// The database's name and base path as the windows show them: "Undefined"
+// whenever no database is open, as at start, also after an open that
+// failed and left none open.
+const char* shown_database_name(const TDataBase& database);
+const char* shown_database_path(const TDataBase& database);
+
 class TVeldrix : public QMainWindow
 {
     Q_OBJECT

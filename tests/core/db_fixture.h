@@ -20,16 +20,17 @@ protected:
     void SetUp() override
     {
         global_units.set_units(true, true);
-        db.create_database(nullptr, base.c_str());
+        EXPECT_TRUE(db.create_database(nullptr, base.c_str()));
     }
     void TearDown() override { global_units.set_units(true, true); }
 
     std::string file(const char* extension) const { return base + extension; }
 
-    void reopen()
+    void reopen() { reopen(base); }
+    void reopen(const std::string& at)
     {
         db.close_database(nullptr);
-        db.open_database(nullptr, base.c_str());
+        EXPECT_TRUE(db.open_database(nullptr, at.c_str()));
     }
 
     // Adds a master species; a secondary one gets the given reaction.

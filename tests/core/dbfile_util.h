@@ -151,7 +151,7 @@ inline void store_reaction_name(TDataBase& db, const std::string& base, int inde
     for (size_t k = 0; k < 30; ++k)
         b.at(at + k) = k < n ? static_cast<unsigned char>(name[k]) : 0;
     write_file(base + ".mst", b);
-    db.open_database(nullptr, base.c_str());
+    EXPECT_TRUE(db.open_database(nullptr, base.c_str()));
 }
 
 inline void truncate_file(const std::string& name, long length)
@@ -165,7 +165,7 @@ inline void truncate_file(const std::string& name, long length)
 #define EXPECT_TERROR(stmt, ctx, msg)                                                    \
     do {                                                                                 \
         try {                                                                            \
-            stmt;                                                                        \
+            (void)(stmt);                                                                \
             ADD_FAILURE() << "no TError from " #stmt;                                    \
         } catch (const TError& e_) {                                                     \
             EXPECT_EQ(dbtest::S(e_.context), std::string(ctx)) << #stmt;                 \

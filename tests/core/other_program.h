@@ -42,6 +42,36 @@ inline bool has_extension(const char* path, const char* ext)
     return p.size() > n && p.compare(p.size() - n, n, ext) == 0;
 }
 
+// One change of the files that fails: what, on which file (by extension;
+// "" for any), and how.
+struct Failing
+{
+    dbio::change what;
+    const char* ext;
+    int error;
+};
+
+inline Failing failing;
+
+inline int fail_as_set(dbio::change what, const char* path, void*)
+{
+    return what == failing.what && has_extension(path, failing.ext) ? failing.error : 0;
+}
+
+// What body gives while the change f fails.
+template <class Body>
+auto while_failing(const Failing& f, Body body)
+{
+    struct Hooked
+    {
+        dbio::change_hook previous;
+        ~Hooked() { dbio::set_change_hook(previous, nullptr); }
+    };
+    failing = f;
+    const Hooked hooked{dbio::set_change_hook(fail_as_set, nullptr)};
+    return body();
+}
+
 inline void tell_parent()
 {
     const char c = 'r';
@@ -91,24 +121,11 @@ class OtherProgram
 public:
     OtherProgram(const std::string& base, const std::function<void(TDataBase&)>& work)
     {
-        int fds[2], back[2];
-        if (::pipe(fds) != 0)
-            return;
-        if (::pipe(back) != 0) {
-            ::close(fds[0]);
-            ::close(fds[1]);
-            return;
-        }
-        std::fflush(nullptr);
-        pid = ::fork();
-        if (pid == 0) {
-            ::close(fds[0]);
-            ::close(back[1]);
-            ready_pipe = fds[1];
-            go_on_pipe = back[0];
+        start([&] {
             try {
                 TDataBase db;
-                db.open_database(nullptr, base.c_str());
+                if (!db.open_database(nullptr, base.c_str()))
+                    ::_exit(4);
                 if (work)
                     work(db);
                 tell_parent();
@@ -117,19 +134,41 @@ public:
             } catch (...) {
                 ::_exit(4);
             }
-        }
-        ::close(fds[1]);
-        ::close(back[0]);
-        from_child = fds[0];
-        to_child = back[1];
+        });
+    }
+    // A child that runs body, which may pause (tell_parent, then
+    // wait_for_parent) until go_on, and then ends: result() is what body
+    // returned, or "context|message" of the TError it threw.
+    explicit OtherProgram(const std::function<std::string()>& body)
+    {
+        int out[2];
+        if (::pipe(out) != 0)
+            return;
+        start([&] {
+            ::close(out[0]);
+            std::string text;
+            try {
+                text = body();
+            } catch (const TError& e) {
+                text = S(e.context) + "|" + S(e.message);
+            }
+            for (size_t at = 0; at < text.size();) {
+                const ssize_t n = ::write(out[1], text.data() + at, text.size() - at);
+                if (n < 0 && errno != EINTR)
+                    ::_exit(2);
+                at += n > 0 ? size_t(n) : 0;
+            }
+            ::_exit(0);
+        });
+        ::close(out[1]);
+        from_body = out[0];
     }
     ~OtherProgram()
     {
         kill();
-        if (from_child >= 0)
-            ::close(from_child);
-        if (to_child >= 0)
-            ::close(to_child);
+        for (int fd : {from_child, to_child, from_body})
+            if (fd >= 0)
+                ::close(fd);
     }
     OtherProgram(const OtherProgram&) = delete;
     OtherProgram& operator=(const OtherProgram&) = delete;
@@ -151,6 +190,20 @@ public:
         }
         return n == 1;
     }
+    // What the body of a child that runs one gave, once it has ended.
+    std::string result()
+    {
+        std::string text;
+        char buf[512];
+        ssize_t n;
+        while ((n = ::read(from_body, buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR))
+            if (n > 0)
+                text.append(buf, size_t(n));
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        pid = -1;
+        return text;
+    }
     // Ends it as a kill does: no code of it runs.
     void kill()
     {
@@ -166,6 +219,35 @@ private:
     pid_t pid = -1;
     int from_child = -1;
     int to_child = -1;
+    int from_body = -1;
+
+    // Forks; the child, with the pipes to the parent set, runs child,
+    // which never returns.
+    void start(const std::function<void()>& child)
+    {
+        int fds[2], back[2];
+        if (::pipe(fds) != 0)
+            return;
+        if (::pipe(back) != 0) {
+            ::close(fds[0]);
+            ::close(fds[1]);
+            return;
+        }
+        std::fflush(nullptr);
+        pid = ::fork();
+        if (pid == 0) {
+            ::close(fds[0]);
+            ::close(back[1]);
+            ready_pipe = fds[1];
+            go_on_pipe = back[0];
+            child();
+            ::_exit(0);
+        }
+        ::close(fds[1]);
+        ::close(back[0]);
+        from_child = fds[0];
+        to_child = back[1];
+    }
 };
 
 // What another program's open of base gives: "opened", or the error.
@@ -177,7 +259,8 @@ inline std::string open_in_another_program(const std::string& base)
         int code = 0;
         try {
             TDataBase db;
-            db.open_database(nullptr, base.c_str());
+            if (!db.open_database(nullptr, base.c_str()))
+                code = 2;
         } catch (const TError& e) {
             code = S(e.message) == DATABASE_IN_USE_TEXT ? 1 : 2;
         }
@@ -320,7 +403,7 @@ inline void expect_replaced_texts(TDataBase& db)
 inline void expect_open_takes_back(TDataBase& db, ScriptedSeam& seam, const std::string& base)
 {
     seam.calls.clear();
-    db.open_database(nullptr, base.c_str());
+    EXPECT_TRUE(db.open_database(nullptr, base.c_str()));
     const auto messages = seam.of_kind("message");
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].text.find("taken back"), std::string::npos);

@@ -89,16 +89,21 @@ inline ssize_t share_pwrite(int fd, const void* data, size_t n, off_t offset)
     return ::pwrite(fd, data, n, offset);
 }
 
-// Whether fd is open on a journal.
-inline bool is_journal(int fd)
+// Whether fd is open on a file whose name ends in ext (".jnl").
+inline bool open_on(int fd, const std::string& ext)
 {
     char target[4096];
     const std::string link = "/proc/self/fd/" + std::to_string(fd);
     const ssize_t n = ::readlink(link.c_str(), target, sizeof target - 1);
-    return n > 4 && std::string(target + n - 4, 4) == ".jnl";
+    return n > ssize_t(ext.size()) && std::string(target + n - ext.size(), ext.size()) == ext;
 }
 
-inline int share_lock(int fd, int command, struct flock* lock)
+inline bool is_journal(int fd)
+{
+    return open_on(fd, ".jnl");
+}
+
+inline int share_lock(int fd, struct flock* lock)
 {
     switch (current().kind) {
     case share::failing_journal_locks:
@@ -119,7 +124,7 @@ inline int share_lock(int fd, int command, struct flock* lock)
     default:
         break;
     }
-    const int done = ::fcntl(fd, command, lock);
+    const int done = ::fcntl(fd, F_OFD_SETLK, lock);
     // An SMB client tells a lock that another open holds by EACCES.
     if (done != 0 && errno == EAGAIN && current().kind == share::smb)
         errno = EACCES;

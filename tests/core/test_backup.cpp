@@ -96,7 +96,7 @@ struct Backup : ::testing::Test
     void fresh_base()
     {
         std::string base = dir + "/base" + std::to_string(++bases);
-        db.create_database(nullptr, base.c_str());
+        EXPECT_TRUE(db.create_database(nullptr, base.c_str()));
     }
 
     std::string path(const char* name) const { return dir + "/" + name; }
@@ -721,7 +721,7 @@ TEST_F(Backup, TheFilesOfTheOpenDatabaseAreRefused)
     std::remove(path("link.txt").c_str());
     std::remove(path("hard.txt").c_str());
     db.close_database(nullptr);
-    db.open_database(nullptr, base.c_str());
+    EXPECT_TRUE(db.open_database(nullptr, base.c_str()));
     EXPECT_EQ(db.elements.record_count(), 1);
     EXPECT_EQ(db.masters.record_count(), 4);
     EXPECT_EQ(db.products.record_count(), 4);

@@ -127,7 +127,7 @@ TEST_F(Database, OpenListsTheRecordsAgain)
     EXPECT_EQ(db.masters.names.Count(), 0);
     EXPECT_EQ(db.masters.current, -1);
 
-    db.open_database(nullptr, base.c_str());
+    EXPECT_TRUE(db.open_database(nullptr, base.c_str()));
     EXPECT_TRUE(db.database_is_open());
     EXPECT_EQ(list(db.elements.names), (std::vector<std::string>{"Hydrogen"}));
     EXPECT_EQ(list(db.masters.names), (std::vector<std::string>{"H+"}));
@@ -138,7 +138,7 @@ TEST_F(Database, NameIsTheLastPathComponent)
 {
     std::string deep = tmp.path("sub/dir/thermo");
     std::filesystem::create_directories(tmp.path("sub/dir"));
-    db.create_database(nullptr, deep.c_str());
+    EXPECT_TRUE(db.create_database(nullptr, deep.c_str()));
     EXPECT_EQ(S(db.database_name()), "thermo");
     EXPECT_EQ(S(db.database_path()), deep);
 
@@ -146,7 +146,7 @@ TEST_F(Database, NameIsTheLastPathComponent)
     ASSERT_NE(::getcwd(here, sizeof here), nullptr);
     ASSERT_EQ(::chdir(tmp.path("sub/dir").c_str()), 0);
     try {
-        db.open_database(nullptr, "thermo");
+        EXPECT_TRUE(db.open_database(nullptr, "thermo"));
         EXPECT_EQ(S(db.database_name()), "thermo");
         EXPECT_EQ(S(db.database_path()), "thermo");
     } catch (const TError& e) {
@@ -171,10 +171,10 @@ TEST_F(Database, FailedCreateOrOpenKeepsTheOpenDatabase)
     // garbage, a master file that cannot be made, a folder that is missing.
     const std::string foreign = tmp.path("foreign"), garbage = tmp.path("garbage");
     seam.answers.push_back(true);
-    db.create_database(nullptr, foreign.c_str());
+    EXPECT_TRUE(db.create_database(nullptr, foreign.c_str()));
     seam.answers.push_back(true);
-    db.create_database(nullptr, garbage.c_str());
-    db.open_database(nullptr, base.c_str());
+    EXPECT_TRUE(db.create_database(nullptr, garbage.c_str()));
+    EXPECT_TRUE(db.open_database(nullptr, base.c_str()));
     db.masters.get_mst_record(1);
     write_file(foreign + ".pmg", read_file(foreign + ".elm"));
     write_file(garbage + ".mst", std::vector<unsigned char>(52, 'x'));
@@ -200,9 +200,9 @@ TEST_F(Database, FailedCreateOrOpenKeepsTheOpenDatabase)
             seam.answers.push_back(true);
         try {
             if (c.create)
-                db.create_database(nullptr, c.path.c_str());
+                EXPECT_TRUE(db.create_database(nullptr, c.path.c_str()));
             else
-                db.open_database(nullptr, c.path.c_str());
+                EXPECT_TRUE(db.open_database(nullptr, c.path.c_str()));
             ADD_FAILURE() << "no TError";
         } catch (const TError& e) {
             EXPECT_EQ(S(e.context), c.context);
@@ -280,7 +280,7 @@ TEST_F(Database, RecordAddedAfterATornRecordIsFoundAgain)
                           : k == 1 ? list(db.products.names) : list(db.elements.names);
         };
         seam.answers.push_back(true);
-        db.create_database(nullptr, base.c_str());
+        EXPECT_TRUE(db.create_database(nullptr, base.c_str()));
         add("A");
         db.close_database(nullptr);
         std::vector<unsigned char> b = read_file(file(files[k]));

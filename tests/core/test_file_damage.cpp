@@ -81,7 +81,7 @@ TEST_F(HeaderCounts, CountsThatDisagreeAreReportedAsDamage)
         EXPECT_FALSE(db.database_is_open());
         dbtest::write_file(file(c.ext), saved);
     }
-    db.open_database(nullptr, base.c_str());
+    EXPECT_TRUE(db.open_database(nullptr, base.c_str()));
     EXPECT_EQ(db.masters.record_count(), 3);
 }
 
@@ -90,7 +90,7 @@ TEST_F(HeaderCounts, OneUncountedRecordIsWhatAnInterruptedAddLeaves)
     // The header was not written after the third master: it is not listed,
     // and the next add takes its place.
     set_counts(".mst", 2, 2);
-    db.open_database(nullptr, base.c_str());
+    EXPECT_TRUE(db.open_database(nullptr, base.c_str()));
     EXPECT_EQ(list(db.masters.names), (std::vector<std::string>{"H+", "Na+"}));
     add_master("K+", 'P');
     reopen();
@@ -104,7 +104,7 @@ TEST_F(HeaderCounts, OneUncountedRecordIsWhatAnInterruptedAddLeaves)
 
 TEST_F(HeaderCounts, RecordsOfABatchThatAStopCutShortAreDropped)
 {
-    db.open_database(nullptr, base.c_str());
+    EXPECT_TRUE(db.open_database(nullptr, base.c_str()));
     const std::string stopped = base + "_stopped";
     {
         TBatchWrite batch(db);
@@ -121,18 +121,18 @@ TEST_F(HeaderCounts, RecordsOfABatchThatAStopCutShortAreDropped)
 
     // It opens as it was at the last save, and no trace of the batch is
     // left to hide a record or to be called damage later.
-    db.open_database(nullptr, stopped.c_str());
+    EXPECT_TRUE(db.open_database(nullptr, stopped.c_str()));
     EXPECT_EQ(list(db.masters.names), (std::vector<std::string>{"H+", "Na+", "Cl-"}));
     EXPECT_EQ(dbtest::file_length(stopped + ".mst"), long(FILE_HEADER_SIZE + 3 * MST_RECORD_SIZE));
     add_master("K+", 'P');
     db.close_database(nullptr);
-    db.open_database(nullptr, stopped.c_str());
+    EXPECT_TRUE(db.open_database(nullptr, stopped.c_str()));
     EXPECT_EQ(list(db.masters.names), (std::vector<std::string>{"H+", "Na+", "Cl-", "K+"}));
     EXPECT_EQ(db.products.record_count(), 2);
 
     // The batch that ended saved every record under a plain header.
     db.close_database(nullptr);
-    db.open_database(nullptr, base.c_str());
+    EXPECT_TRUE(db.open_database(nullptr, base.c_str()));
     EXPECT_EQ(db.masters.record_count(), 43);
 }
 
@@ -140,7 +140,7 @@ TEST_F(HeaderCounts, AnOpenThatFailsChangesNoFileEvenAfterAStop)
 {
     // A stop in a batch leaves the master file with records behind its
     // counted ones and the text store with a header that says so too.
-    db.open_database(nullptr, base.c_str());
+    EXPECT_TRUE(db.open_database(nullptr, base.c_str()));
     {
         TBatchWrite batch(db);
         for (int k = 0; k < 40; ++k)
@@ -189,7 +189,7 @@ TEST_F(HeaderCounts, AnOpenThatFailsChangesNoFileEvenAfterAStop)
     }
 
     // Once the damage is gone the open takes the batch back as before.
-    db.open_database(nullptr, base.c_str());
+    EXPECT_TRUE(db.open_database(nullptr, base.c_str()));
     EXPECT_EQ(list(db.masters.names), (std::vector<std::string>{"H+", "Na+", "Cl-"}));
     EXPECT_EQ(dbtest::file_length(file(".mst")), long(FILE_HEADER_SIZE + 3 * MST_RECORD_SIZE));
     for (const char* ext : exts)
@@ -246,7 +246,7 @@ protected:
             db.file_counts(kind, appended[kind], live[kind]);
         const std::string path = dbtest::S(db.database_path());
         db.close_database(nullptr);
-        db.open_database(nullptr, path.c_str());
+        EXPECT_TRUE(db.open_database(nullptr, path.c_str()));
         for (int kind = 0; kind < 4; ++kind) {
             int a = 0, l = 0;
             db.file_counts(kind, a, l);
@@ -336,7 +336,7 @@ TEST_F(FailedWrites, BackupReadThatCannotBeWrittenKeepsWhatWasSaved)
     std::string text = tmp.path("generated.txt");
     ASSERT_TRUE(generate_backup_file(text.c_str(), options));
     // A database of its own: the generated records are all new there.
-    db.create_database(nullptr, tmp.path("bulk").c_str());
+    EXPECT_TRUE(db.create_database(nullptr, tmp.path("bulk").c_str()));
     {
         // The product species file reaches the limit after more than one
         // batch of records was saved.

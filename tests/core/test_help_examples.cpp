@@ -193,7 +193,7 @@ protected:
         const std::string backup = sample_backup();
         ASSERT_FALSE(backup.empty());
         std::ofstream("sample.txt", std::ios::binary) << backup;
-        db.create_database(nullptr, tmp.path("sample").c_str());
+        EXPECT_TRUE(db.create_database(nullptr, tmp.path("sample").c_str()));
         const backup_result read = read_backup(db, nullptr, "sample.txt");
         ASSERT_TRUE(read.skipped.empty());
     }
@@ -323,7 +323,7 @@ struct ExampleDatabase
     explicit ExampleDatabase(const std::string& text)
     {
         global_units.set_units(true, true);
-        db.create_database(nullptr, tmp.path("example").c_str());
+        EXPECT_TRUE(db.create_database(nullptr, tmp.path("example").c_str()));
         const std::string file = tmp.path("example.txt");
         std::ofstream(file, std::ios::binary) << text;
         read = read_backup(db, nullptr, file.c_str());
@@ -514,6 +514,9 @@ TEST(HelpPages, QuoteTheDatabaseMessagesAsShown)
           dbtest::S(dbio::with_reason("File lock error.", EIO)),
           dbtest::S(lock_failure_text("File lock error.", ENOLCK)),
           flowed(UNLOCKED_JOURNAL_QUESTION), std::string(UNLOCKED_JOURNAL_REFUSED_TEXT),
+          dbtest::S(journal_folder_text(EACCES)),
+          dbtest::S(dbio::with_reason(JOURNAL_LOCK_FAILURE_TEXT, EIO)),
+          dbtest::S(journal_kept_text(EPERM)), std::string(AGREED_CHANGE_TAKEN_BACK_TEXT),
           std::string(TAKEN_BACK_BEFORE_FAILURE_TEXT + 1)}) // without its line break
         EXPECT_NE(text.find("\"" + quoted + "\""), std::string::npos) << quoted;
 }

@@ -142,7 +142,7 @@ TEST_F(LookupScale, DuplicateNamesGiveTheFirstInIndexOrder)
     for (size_t at : {44, 48}) // both header counts
         dbtest::put_i32_at(bytes, at, dbtest::i32_at(bytes, at) + 1);
     dbtest::write_file(file(".mst"), bytes);
-    db.open_database(nullptr, base.c_str());
+    EXPECT_TRUE(db.open_database(nullptr, base.c_str()));
 
     const char* name = gen.master_names[0].c_str();
     int last = db.masters.record_count() - 1;
@@ -191,7 +191,7 @@ protected:
 
 TEST_F(OpenChecksTexts, SoundDatabaseOpensWithEveryText)
 {
-    db.open_database(nullptr, base.c_str());
+    EXPECT_TRUE(db.open_database(nullptr, base.c_str()));
     db.elements.get_elm_record(0);
     EXPECT_STREQ(db.elements.edit_rec.COMMENT, "element comment");
     db.masters.get_mst_record(0);
@@ -267,7 +267,7 @@ TEST_F(OpenChecksTexts, ATextTheStoreDoesNotHoldCostsOnlyThatText)
     dbtest::write_file(file(".jtx"), store);
 
     seam.calls.clear();
-    db.open_database(nullptr, base.c_str());
+    EXPECT_TRUE(db.open_database(nullptr, base.c_str()));
     ASSERT_TRUE(db.database_is_open());
     const auto messages = seam.of_kind("message");
     ASSERT_EQ(messages.size(), 1u);

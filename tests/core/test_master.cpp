@@ -328,7 +328,7 @@ TEST_F(MasterFile, DamagedFilesAreClearErrors)
         c.damage(b);
         write_file(file(".mst"), b);
         try {
-            db.open_database(nullptr, base.c_str());
+            EXPECT_TRUE(db.open_database(nullptr, base.c_str()));
             ADD_FAILURE() << "opened";
         } catch (const TError& e) {
             EXPECT_EQ(S(e.context), "read_veld_file");
@@ -339,7 +339,7 @@ TEST_F(MasterFile, DamagedFilesAreClearErrors)
         EXPECT_FALSE(db.database_is_open());
     }
     write_file(file(".mst"), good);
-    db.open_database(nullptr, base.c_str());
+    EXPECT_TRUE(db.open_database(nullptr, base.c_str()));
     EXPECT_EQ(list(m.names), (std::vector<std::string>{"A", "B"}));
 }
 

@@ -142,7 +142,7 @@ TEST_F(PmgFile, StoredRecordOfAnotherKindEndsTheOpen)
     db.close_database(nullptr);
     // A deleted record's kind is not looked at.
     patch_i32(file(".pmg"), 52 + 2 * 1026 + 1, 8);
-    db.open_database(nullptr, base.c_str());
+    EXPECT_TRUE(db.open_database(nullptr, base.c_str()));
     db.close_database(nullptr);
     patch_i32(file(".pmg"), 52 + 1026 + 1, 8);
     EXPECT_TERROR(db.open_database(nullptr, base.c_str()), "strange", "invalid type of record");
@@ -266,7 +266,7 @@ TEST_F(PmgFile, DamagedStoichCount)
         EXPECT_FALSE(db.database_is_open());
     }
     patch_i16(file(".pmg"), 52 + 636, 10);
-    db.open_database(nullptr, base.c_str());
+    EXPECT_TRUE(db.open_database(nullptr, base.c_str()));
     p.get_pmg_record(0);
     EXPECT_EQ(p.edit_rec.STOICH.count, 10);
 }

@@ -75,7 +75,7 @@ protected:
     {
         if (!sharetest::keeps_locks(GetParam())) {
             const std::string other = tmp.path("other");
-            db.create_database(nullptr, other.c_str());
+            EXPECT_TRUE(db.create_database(nullptr, other.c_str()));
             const Files left = files_of(base);
             seam.calls.clear();
             seam.answers.assign(1, false);
@@ -91,6 +91,13 @@ protected:
         }
         expect_open_takes_back(db, seam, base);
         EXPECT_EQ(seam.of_kind("ask").size(), sharetest::keeps_locks(GetParam()) ? 0u : 1u);
+        // Where nothing but the user's word tells that the program making
+        // the change stopped, the report does not claim it did.
+        const auto messages = seam.of_kind("message");
+        ASSERT_FALSE(messages.empty());
+        EXPECT_EQ(messages[0].text, sharetest::keeps_locks(GetParam())
+                                        ? STOPPED_CHANGE_TAKEN_BACK_TEXT
+                                        : AGREED_CHANGE_TAKEN_BACK_TEXT);
     }
 };
 
@@ -109,7 +116,7 @@ TEST_P(OnEveryFilesystem, EveryCommandWorksAsOnALocalDisk)
 {
     // A save over a record and its texts, and a deletion with the species
     // made from the deleted master.
-    db.open_database(nullptr, base.c_str());
+    EXPECT_TRUE(db.open_database(nullptr, base.c_str()));
     replace_texts(db);
     db.masters.delete_mst_record(db.masters.find_mst_record("Cl-"));
     EXPECT_EQ(db.products.record_count(), 0);
@@ -131,11 +138,11 @@ TEST_P(OnEveryFilesystem, EveryCommandWorksAsOnALocalDisk)
     // Write Backup, and Read Backup into a new database: the same records.
     const std::string saved = backup_of("saved");
     const std::string copy = tmp.path("copy");
-    db.create_database(nullptr, copy.c_str());
+    EXPECT_TRUE(db.create_database(nullptr, copy.c_str()));
     const backup_result read = read_backup(db, nullptr, tmp.path("saved.txt").c_str());
     EXPECT_TRUE(read.skipped.empty());
     EXPECT_EQ(backup_of("copied"), saved);
-    db.open_database(nullptr, copy.c_str());
+    EXPECT_TRUE(db.open_database(nullptr, copy.c_str()));
     EXPECT_EQ(backup_of("opened"), saved);
 
     // New Database over a database, answering Yes: made anew, empty.
@@ -186,16 +193,36 @@ TEST_P(OnEveryFilesystem, ASecondProgramIsKeptOutWhereLocksAreKept)
 
 TEST_P(OnEveryFilesystem, ANewDatabaseOverAStoppedChangeTakesItBackFirst)
 {
+    Files before = files_of(base);
     {
         OtherProgram stopped(base, stop_in_a_save);
         ASSERT_TRUE(stopped.ready());
     }
     ASSERT_NE(files_of(base).at(".jnl"), "none");
+    // When the journal goes, the files are as they were before the stopped
+    // save: the change was taken back, not its journal only dropped.
+    struct Watch
+    {
+        std::string base;
+        Files at_removal;
+    } watch{base, {}};
+    const dbio::change_hook previous = dbio::set_change_hook(
+        [](dbio::change what, const char* path, void* context) -> int {
+            auto* w = static_cast<Watch*>(context);
+            if (what == dbio::change::remove && has_extension(path, ".jnl"))
+                w->at_removal = files_of(w->base);
+            return 0;
+        },
+        &watch);
     // The question whether to overwrite is the only one, with or without
     // locks.
     seam.calls.clear();
     seam.answers.assign(1, true);
     EXPECT_TRUE(db.create_database(nullptr, base.c_str()));
+    dbio::set_change_hook(previous, nullptr);
+    watch.at_removal.erase(".jnl");
+    before.erase(".jnl");
+    EXPECT_EQ(watch.at_removal, before);
     EXPECT_EQ(seam.of_kind("ask").size(), 1u);
     EXPECT_EQ(files_of(base).at(".jnl"), "none");
     EXPECT_EQ(db.masters.record_count(), 0);
@@ -286,6 +313,26 @@ TEST_P(WithoutLocks, AJournalPutThereAfterTheQuestionIsNotTakenBack)
 INSTANTIATE_TEST_SUITE_P(Shares, WithoutLocks, ::testing::ValuesIn(WithoutLocks::shares()),
                          share_name);
 
+TEST_F(SharedDatabase, WhereTheFilesAreLockedAJournalWhoseLockIsNotKeptIsTakenBack)
+{
+    // Files whose locks are kept beside a journal whose lock is not (its
+    // lock fails as on a filesystem without locks): whether locks are kept
+    // is decided once, by the files, so the change a stopped program left
+    // is taken back at the open with no question, as on a local disk.
+    fill();
+    const Files before = files_of(base);
+    {
+        OtherProgram stopped(base, stop_in_a_save);
+        ASSERT_TRUE(stopped.ready());
+    }
+    const sharetest::ShareRules rules(
+        {"journal locks not kept", sharetest::share::failing_journal_locks, EOPNOTSUPP});
+    expect_open_takes_back(db, seam, base);
+    EXPECT_TRUE(seam.of_kind("ask").empty());
+    EXPECT_EQ(seam.of_kind("message").at(0).text, STOPPED_CHANGE_TAKEN_BACK_TEXT);
+    EXPECT_EQ(files_of(base), before);
+}
+
 // A lock that the filesystem keeps but that fails: ENOLCK (a share whose
 // lock service is out of locks, or out of reach of this computer only), or
 // any other error.
@@ -351,7 +398,7 @@ TEST_P(LockErrors, ALockThatFailsRefusesNamingTheFileAndWhyAndChangesNothing)
     {
         const sharetest::ShareRules rules(rules_of(GetParam()));
         // The change's journal cannot be locked: refused, naming it.
-        EXPECT_TERROR(replace_texts(db), base + ".jnl", JOURNAL_FAILURE_TEXT + why(GetParam()));
+        EXPECT_TERROR(replace_texts(db), base + ".jnl", JOURNAL_LOCK_FAILURE_TEXT + why(GetParam()));
     }
     reopen();
     db.masters.get_mst_record(db.masters.find_mst_record("H+"));
@@ -369,7 +416,7 @@ TEST_P(LockErrors, AProgramWhoseLocksFailLeavesAnotherProgramsChangeWhole)
     const std::string text = tmp.path("generated.txt");
     ASSERT_TRUE(generate_backup_file(text.c_str(), options));
     const std::string big = tmp.path("big");
-    db.create_database(nullptr, big.c_str());
+    EXPECT_TRUE(db.create_database(nullptr, big.c_str()));
     db.close_database(nullptr);
     pause_at = 10;
     OtherProgram first(big, [&](TDataBase& his) {
@@ -388,12 +435,12 @@ TEST_P(LockErrors, AProgramWhoseLocksFailLeavesAnotherProgramsChangeWhole)
     // Whole: the records of the backup, as a database that read it alone
     // holds them, and no change left to take back.
     const std::string alone = tmp.path("alone");
-    db.create_database(nullptr, alone.c_str());
+    EXPECT_TRUE(db.create_database(nullptr, alone.c_str()));
     read_backup(db, nullptr, text.c_str());
     global_units.set_units(true, true);
     const std::string expected = backup_of("alone");
     seam.calls.clear();
-    db.open_database(nullptr, big.c_str());
+    EXPECT_TRUE(db.open_database(nullptr, big.c_str()));
     EXPECT_TRUE(seam.of_kind("message").empty());
     EXPECT_EQ(files_of(big).at(".jnl"), "none");
     EXPECT_EQ(backup_of("big"), expected);

@@ -25,6 +25,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 
 #include "backup.h"
@@ -237,7 +238,7 @@ protected:
         std::ofstream(tmp.path("first.txt")) << FIRST_BACKUP;
         std::ofstream(second_backup) << SECOND_BACKUP;
         TDataBase db;
-        db.create_database(nullptr, first.c_str());
+        EXPECT_TRUE(db.create_database(nullptr, first.c_str()));
         read_backup(db, nullptr, tmp.path("first.txt").c_str());
         global_units.set_units(true, true);
         ASSERT_EQ(db.products.record_count(), 5);
@@ -267,7 +268,7 @@ protected:
     Snapshot state_of(const std::string& base)
     {
         TDataBase db;
-        db.open_database(nullptr, base.c_str());
+        EXPECT_TRUE(db.open_database(nullptr, base.c_str()));
         return snapshot(db);
     }
 
@@ -277,7 +278,7 @@ protected:
     {
         fresh_copy();
         TDataBase db;
-        db.open_database(nullptr, work.c_str());
+        EXPECT_TRUE(db.open_database(nullptr, work.c_str()));
         answer_yes();
         {
             ChangeHook count(Fault::none);
@@ -353,7 +354,7 @@ protected:
         fresh_copy();
         in_stopped_child([&] {
             TDataBase db;
-            db.open_database(nullptr, (opened_by.empty() ? work : opened_by).c_str());
+            EXPECT_TRUE(db.open_database(nullptr, (opened_by.empty() ? work : opened_by).c_str()));
             answer_yes();
             ChangeHook stop(Fault::stop, n);
             c.run(db);
@@ -402,7 +403,7 @@ protected:
     {
         fresh_copy();
         TDataBase db;
-        db.open_database(nullptr, work.c_str());
+        EXPECT_TRUE(db.open_database(nullptr, work.c_str()));
         answer_yes();
         std::string message;
         bool failed = false;
@@ -498,7 +499,7 @@ TEST_F(StoppedWrites, AStopIsTakenBackAtTheNextOpenWithAWord)
     const Snapshot before = stop_a_save_before_its_end();
     seam.calls.clear();
     TDataBase db;
-    db.open_database(nullptr, work.c_str());
+    EXPECT_TRUE(db.open_database(nullptr, work.c_str()));
     const auto messages = seam.of_kind("message");
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].caption, work);
@@ -553,14 +554,18 @@ TEST_F(StoppedWrites, ANewDatabaseOverAnUnfinishedChangeNeverLeavesHalfOfIt)
     auto put_back_left = [&] {
         for (const auto& f : left)
             dbtest::write_file(f.first, f.second);
-        // The file New Database makes to see that a journal can be made,
-        // left when a fault met its removal.
-        std::filesystem::remove(journal + ".probe");
+        // The files New Database makes to see that a journal can be made
+        // (the work's name with another extension), left when a fault met
+        // their removal.
+        const std::set<std::string> own = {".jtx", ".elm", ".mst", ".pmg", ".jnl"};
+        for (const auto& entry : std::filesystem::directory_iterator(tmp.path("")))
+            if (entry.path().stem() == "work" && !own.count(entry.path().extension().string()))
+                std::filesystem::remove(entry.path());
     };
     auto make_anew = [&] {
         TDataBase db;
         answer_yes();
-        db.create_database(nullptr, work.c_str());
+        EXPECT_TRUE(db.create_database(nullptr, work.c_str()));
     };
     put_back_left();
     const Snapshot taken_back = state_of(work);
@@ -638,7 +643,7 @@ TEST_F(StoppedWrites, EveryNameOfADatabaseFindsItsOneJournal)
                 // through the other: nothing is taken back any more.
                 {
                     TDataBase db;
-                    db.open_database(nullptr, opened_by.c_str());
+                    EXPECT_TRUE(db.open_database(nullptr, opened_by.c_str()));
                     answer_yes();
                     read_second_backup(db, second_backup);
                 }
@@ -659,7 +664,7 @@ TEST_F(StoppedWrites, EveryNameOfADatabaseFindsItsOneJournal)
     // Opened through the links, the journal beside the real files is still
     // refused as an output file.
     TDataBase db;
-    db.open_database(nullptr, linked.c_str());
+    EXPECT_TRUE(db.open_database(nullptr, linked.c_str()));
     EXPECT_TRUE(is_open_database_file((work + ".jnl").c_str()));
 }
 
@@ -687,7 +692,7 @@ TEST_F(StoppedWrites, TheJournalStaysWithTheFilesThatWereOpened)
     link_to(work);
     {
         TDataBase db;
-        db.open_database(nullptr, linked.c_str());
+        EXPECT_TRUE(db.open_database(nullptr, linked.c_str()));
         link_to(first);
         EXPECT_TERROR(save_master(db), linked + ".jtx", FILE_REPLACED_TEXT);
         ASSERT_TRUE(db.database_is_open());

@@ -22,6 +22,7 @@
 #include "dblock.h"
 #include "journal.h"
 #include "other_program.h"
+#include "share_rules.h"
 #include "tfile.h"
 
 namespace {
@@ -40,7 +41,7 @@ protected:
         add_master("H+", 'P', {}, "the proton", "by convention");
         add_master("Na+", 'P', {}, "sodium");
         // Meanwhile this program works on a database of its own.
-        db.create_database(nullptr, other.c_str());
+        EXPECT_TRUE(db.create_database(nullptr, other.c_str()));
         add_master("K+");
     }
 
@@ -72,10 +73,10 @@ protected:
             std::string out;
             try {
                 if (create) {
-                    db.create_database(nullptr, base_path.c_str());
+                    EXPECT_TRUE(db.create_database(nullptr, base_path.c_str()));
                     out = "made";
                 } else {
-                    db.open_database(nullptr, base_path.c_str());
+                    EXPECT_TRUE(db.open_database(nullptr, base_path.c_str()));
                     out = "opened " + std::to_string(db.masters.record_count()) + " masters";
                 }
             } catch (const TError& e) {
@@ -89,35 +90,6 @@ protected:
         });
     }
 };
-
-// One change of the files that fails: what, on which file, and how.
-struct Failing
-{
-    dbio::change what;
-    const char* ext;
-    int error;
-};
-
-Failing failing;
-
-int fail_as_set(dbio::change what, const char* path, void*)
-{
-    return what == failing.what && has_extension(path, failing.ext) ? failing.error : 0;
-}
-
-// What body gives while the change f fails.
-template <class Body>
-auto while_failing(const Failing& f, Body body)
-{
-    struct Hooked
-    {
-        dbio::change_hook previous;
-        ~Hooked() { dbio::set_change_hook(previous, nullptr); }
-    };
-    failing = f;
-    const Hooked hooked{dbio::set_change_hook(fail_as_set, nullptr)};
-    return body();
-}
 
 } // namespace
 
@@ -158,7 +130,7 @@ TEST_F(TwoPrograms, AnotherProgramsDatabaseIsRefusedUntilItEnds)
 
         holder.kill();
         seam.calls.clear();
-        db.open_database(nullptr, base.c_str());
+        EXPECT_TRUE(db.open_database(nullptr, base.c_str()));
         const auto messages = seam.of_kind("message");
         if (c.work) {
             // What the killed program left is taken back.
@@ -170,7 +142,7 @@ TEST_F(TwoPrograms, AnotherProgramsDatabaseIsRefusedUntilItEnds)
         EXPECT_EQ(files_of(base), before);
         db.masters.get_mst_record(db.masters.find_mst_record("H+"));
         EXPECT_STREQ(db.masters.edit_rec.COMMENT, "the proton");
-        db.open_database(nullptr, other.c_str());
+        EXPECT_TRUE(db.open_database(nullptr, other.c_str()));
     }
 }
 
@@ -178,8 +150,8 @@ TEST_F(TwoPrograms, ThisProgramsLockIsItsOwnAndGoesWithTheDatabase)
 {
     // Open again, and opened again by a second database object: this program
     // is not refused by itself.
-    db.open_database(nullptr, base.c_str());
-    db.open_database(nullptr, base.c_str());
+    EXPECT_TRUE(db.open_database(nullptr, base.c_str()));
+    EXPECT_TRUE(db.open_database(nullptr, base.c_str()));
     {
         database_lock again = database_lock::take(base.c_str(), database_lock::mode::open);
         EXPECT_TRUE(again.held());
@@ -204,17 +176,17 @@ TEST_F(TwoPrograms, ThisProgramsLockIsItsOwnAndGoesWithTheDatabase)
     EXPECT_EQ(open_in_another_program(base), "refused");
     // Another database opened in its place, or the database closed, lets
     // it go.
-    db.open_database(nullptr, other.c_str());
+    EXPECT_TRUE(db.open_database(nullptr, other.c_str()));
     EXPECT_EQ(open_in_another_program(base), "opened");
     EXPECT_EQ(open_in_another_program(other), "refused");
     db.close_database(nullptr);
     EXPECT_EQ(open_in_another_program(other), "opened");
     // A failed open keeps the database that was open, and its lock.
-    db.open_database(nullptr, base.c_str());
+    EXPECT_TRUE(db.open_database(nullptr, base.c_str()));
     const std::string bad = tmp.path("bad");
     for (const char* ext : JOURNAL_EXTENSIONS)
         dbtest::write_file(bad + ext, std::vector<unsigned char>(64, 'x'));
-    EXPECT_THROW(db.open_database(nullptr, bad.c_str()), TError);
+    EXPECT_THROW((void)db.open_database(nullptr, bad.c_str()), TError);
     EXPECT_EQ(S(db.database_path()), base);
     EXPECT_EQ(open_in_another_program(base), "refused");
     EXPECT_EQ(open_in_another_program(bad), "another error");
@@ -232,7 +204,7 @@ TEST_F(TwoPrograms, AFailedOpenAndAJournalThatCannotBeMadeSayWhy)
     const std::string denied = std::string(" (") + std::strerror(EACCES) + ")";
     auto open_it = [&]() -> std::string {
         TDataBase d;
-        d.open_database(nullptr, base.c_str());
+        EXPECT_TRUE(d.open_database(nullptr, base.c_str()));
         replace_texts(d);
         return "changed";
     };
@@ -258,7 +230,7 @@ TEST_F(TwoPrograms, AJournalThatCannotBeWrittenIsNamed)
 {
     // The same through the hook, whoever runs the tests: the journal's
     // making fails, then its first entry.
-    db.open_database(nullptr, base.c_str());
+    EXPECT_TRUE(db.open_database(nullptr, base.c_str()));
     for (const Failing f : {Failing{dbio::change::create, ".jnl", EACCES},
                             Failing{dbio::change::write, ".jnl", ENOSPC}}) {
         const Files before = files_of(base);
@@ -329,13 +301,13 @@ TEST_F(TwoPrograms, WhatIsNoFileAtAFilesNameIsRefusedAtOnce)
     ASSERT_EQ(::symlink((elsewhere + "/real.jtx").c_str(), tmp.path("dangling.jtx").c_str()), 0);
     EXPECT_EQ(in_child(User::same,
                        [&] {
-                           db.create_database(nullptr, tmp.path("dangling").c_str());
+                           EXPECT_TRUE(db.create_database(nullptr, tmp.path("dangling").c_str()));
                            return std::string("made");
                        }),
               elsewhere + "/real.jnl|File creation error. (Is a pipe, not a file)");
     EXPECT_FALSE(std::filesystem::exists(elsewhere + "/real.jtx"));
     // The database opens again as it was.
-    db.open_database(nullptr, base.c_str());
+    EXPECT_TRUE(db.open_database(nullptr, base.c_str()));
     EXPECT_EQ(db.masters.record_count(), 2);
 }
 
@@ -604,10 +576,11 @@ TEST_F(TwoPrograms, ANewDatabaseThatCannotWriteEveryFileChangesNothing)
         set_mode(c.at + c.unwritable, 0666);
     }
     // Every file writable, in a folder that is not: no change of the new
-    // database could make its journal, so it would stay empty for good.
+    // database could make its journal, so it would stay empty for good. The
+    // refusal names the folder, and says why it must be writable.
     set_mode(folder, 0555);
     const Files before = regular_files(tmp.path(""));
-    EXPECT_EQ(open_or_make(true, base, User::other), base + ".jnl" + denied);
+    EXPECT_EQ(open_or_make(true, base, User::other), folder + "|" + S(journal_folder_text(EACCES)));
     expect_unchanged(before);
     set_mode(folder, 0755);
 }
@@ -641,9 +614,7 @@ TEST_F(TwoPrograms, ANewDatabaseThatFailsLeavesNoneOfTheFilesItMade)
     const Files before = regular_files(tmp.path(""));
     EXPECT_EQ(while_failing({dbio::change::remove, ".jnl", EACCES},
                                  [&] { return open_or_make(true, base); }),
-              base + ".jnl|The last change of the data base did not end, and it could not be taken "
-                     "back: " + std::strerror(EACCES) + ". Open the data base again once the cause "
-                     "is gone: the change is taken back then., after a question");
+              base + ".jnl|" + S(journal_kept_text(EACCES)) + ", after a question");
     expect_unchanged(before);
     std::filesystem::remove(base + ".jnl");
     // A file that cannot be emptied leaves the ones before it empty, not
@@ -658,6 +629,122 @@ TEST_F(TwoPrograms, ANewDatabaseThatFailsLeavesNoneOfTheFilesItMade)
                   "), after a question");
     for (const char* ext : JOURNAL_EXTENSIONS)
         EXPECT_LE(std::filesystem::file_size(base + ext), uintmax_t(FILE_HEADER_SIZE)) << ext;
+}
+
+TEST_F(TwoPrograms, ANewDatabaseIsMadeWhereverItsJournalFits)
+{
+    // Base names whose journal's name is 250 to 255 bytes long, the most a
+    // name may be: New Database makes them, a change makes and removes its
+    // journal there, and New Database makes them anew.
+    for (size_t length = 246; length <= 251; ++length) {
+        SCOPED_TRACE(length);
+        const std::string at = tmp.path(std::string(length, 'L'));
+        EXPECT_TRUE(db.create_database(nullptr, at.c_str()));
+        add_master("K+");
+        EXPECT_FALSE(std::filesystem::exists(at + ".jnl"));
+        seam.answers.assign(1, true);
+        EXPECT_TRUE(db.create_database(nullptr, at.c_str()));
+        EXPECT_EQ(db.masters.record_count(), 0);
+        reopen(at);
+    }
+}
+
+TEST_F(TwoPrograms, ANewDatabaseWhereFilesCannotBeRemovedIsRefusedEveryTime)
+{
+    // A folder where files can be made but not removed (append-only, or a
+    // share whose rights allow making but not deleting): the first change
+    // of a new database would leave a journal that nobody can remove. New
+    // Database is refused every time, before its question, at a fresh name
+    // too, naming the folder; the database is unchanged and nothing new is
+    // made there but the checks' files, which are never taken for a
+    // journal.
+    const std::string folder = std::filesystem::path(base).parent_path().string();
+    const std::string fresh = tmp.path("fresh");
+    const std::string refused = folder + "|" + S(journal_folder_text(EPERM));
+    const Files before = regular_files(folder);
+    for (const std::string& at : {base, base, fresh}) {
+        EXPECT_EQ(while_failing({dbio::change::remove, "", EPERM},
+                                [&] { return open_or_make(true, at); }),
+                  refused);
+    }
+    const std::vector<std::string> left = changed(before, regular_files(folder));
+    EXPECT_EQ(left.size(), 3u);
+    for (const std::string& name : left) {
+        EXPECT_TRUE(name.rfind(base + ".", 0) == 0 || name.rfind(fresh + ".", 0) == 0) << name;
+        const std::string made = name.substr(0, name.size() - std::strlen(" (new)"));
+        for (const char* ext : {".jtx", ".elm", ".mst", ".pmg", ".jnl"})
+            EXPECT_FALSE(has_extension(made.c_str(), ext)) << name;
+    }
+    EXPECT_EQ(open_or_make(false, base), "opened 2 masters");
+}
+
+TEST_F(TwoPrograms, TwoNewDatabasesAtOneFreshNameLeaveTheOneThatWasMade)
+{
+    // Another program makes the text store of a fresh name and, before it
+    // locks it, this program locks it and makes its own New Database there.
+    // The other is refused, as the database is in use, and leaves the text
+    // store it made: this program holds it, and its database opens and
+    // takes changes.
+    const std::string fresh = tmp.path("fresh");
+    OtherProgram making([&] {
+        static const dbio::system_calls pausing = {
+            ::pread, ::pwrite, [](int fd, struct flock* lock) {
+                static bool paused = false;
+                if (!paused && sharetest::open_on(fd, ".jtx")) {
+                    paused = true;
+                    tell_parent();
+                    wait_for_parent();
+                }
+                return ::fcntl(fd, F_OFD_SETLK, lock);
+            }};
+        dbio::set_system_calls(&pausing);
+        TDataBase his;
+        return std::string(his.create_database(nullptr, fresh.c_str()) ? "made" : "declined");
+    });
+    ASSERT_TRUE(making.ready());
+    ASSERT_TRUE(std::filesystem::exists(fresh + ".jtx"));
+    seam.answers.assign(1, true);
+    EXPECT_TRUE(db.create_database(nullptr, fresh.c_str()));
+    making.go_on();
+    EXPECT_EQ(making.result(), fresh + "|" + DATABASE_IN_USE_TEXT);
+    add_master("K+");
+    reopen(fresh);
+    EXPECT_EQ(db.masters.find_mst_record("K+"), 0);
+}
+
+TEST_F(TwoPrograms, ATakeBackWhoseJournalCannotBeRemovedSaysTheFilesArePutBack)
+{
+    // A save stopped before its end leaves its journal in a folder open to
+    // all that keeps each user's files from the others (the sticky bit, as
+    // /tmp has). Another user's Open and New Database take the change back
+    // into the files, and cannot remove the journal: they say so, and what
+    // to do. The owner's next open takes it back again, harmlessly.
+    const std::string folder = std::filesystem::path(base).parent_path().string();
+    const Files before = files_of(base);
+    {
+        OtherProgram stopped(base, stop_in_a_save);
+        ASSERT_TRUE(stopped.ready());
+    }
+    Files put_back = before;
+    put_back[".jnl"] = files_of(base).at(".jnl");
+    set_mode(folder, 01777);
+    for (const char* ext : {".jtx", ".elm", ".mst", ".pmg", ".jnl"})
+        set_mode(base + ext, 0666);
+    // The database the other user has open, kept when the open fails.
+    for (const char* ext : JOURNAL_EXTENSIONS)
+        set_mode(other + ext, 0666);
+    const std::string kept = base + ".jnl|" + S(journal_kept_text(EPERM));
+    for (const bool create : {false, true}) {
+        SCOPED_TRACE(create ? "New Database" : "Open Database");
+        const std::string got = open_or_make(create, base, User::other);
+        if (got.empty())
+            GTEST_SKIP() << "cannot run as another user here";
+        EXPECT_EQ(got, create ? kept + ", after a question" : kept);
+        EXPECT_EQ(files_of(base), put_back);
+    }
+    set_mode(folder, 0755);
+    expect_open_takes_back(db, seam, base);
+    EXPECT_EQ(files_of(base), before);
 }
 
 TEST_F(TwoPrograms, AJournalWhoseOtherNameAProgramHoldsSaysItHasTwoNames)
@@ -687,7 +774,7 @@ TEST_F(TwoPrograms, TheJournalIsMadeNewNeverThroughANameThatIsThere)
     // element file. The save is refused before anything is written, naming
     // the journal; that file and the database are unchanged, and the
     // database stays open. Once the name is free, the save goes through.
-    db.open_database(nullptr, base.c_str());
+    EXPECT_TRUE(db.open_database(nullptr, base.c_str()));
     const std::string journal = base + ".jnl";
     const std::string notes = tmp.path("notes/notes.txt");
     ASSERT_EQ(::mkdir(tmp.path("notes").c_str(), 0777), 0);
@@ -792,7 +879,7 @@ TEST_F(TwoPrograms, EveryFileIsHeldAndAChangeGoesOnlyIntoTheFilesThatWereOpened)
         ASSERT_EQ(::mkdir(dir.c_str(), 0777), 0);
         for (const char* ext : JOURNAL_EXTENSIONS)
             copy_to(base + ext, dir + "/T" + ext);
-        db.open_database(nullptr, (dir + "/T").c_str());
+        EXPECT_TRUE(db.open_database(nullptr, (dir + "/T").c_str()));
         c.change(dir);
         const Files before = regular_files(tmp.path(""));
         if (!c.second.empty()) {
@@ -809,9 +896,9 @@ TEST_F(TwoPrograms, EveryFileIsHeldAndAChangeGoesOnlyIntoTheFilesThatWereOpened)
     }
     // Opened again, the files now at the names are the database.
     const std::string T = tmp.path("held3/T");
-    db.open_database(nullptr, T.c_str());
+    EXPECT_TRUE(db.open_database(nullptr, T.c_str()));
     replace_texts(db);
-    db.open_database(nullptr, T.c_str());
+    EXPECT_TRUE(db.open_database(nullptr, T.c_str()));
     expect_replaced_texts(db);
 }
 
@@ -821,7 +908,7 @@ TEST_F(TwoPrograms, AChangeTakenBackStaysWithTheFilesThatWereOpened)
     // save whose next write then fails: the save is taken back into the
     // files it changed, and memory is read again from them, not from the
     // file now at the name, which nothing touches.
-    db.open_database(nullptr, base.c_str());
+    EXPECT_TRUE(db.open_database(nullptr, base.c_str()));
     static std::string store, stranger;
     static bool replaced;
     store = base + ".jtx";
@@ -860,7 +947,7 @@ TEST_F(TwoPrograms, ASaveWhoseFolderIsRenamedMeanwhileStaysSaved)
     ASSERT_EQ(::mkdir(dir.c_str(), 0777), 0);
     for (const char* ext : JOURNAL_EXTENSIONS)
         copy_to(base + ext, dir + "/T" + ext);
-    db.open_database(nullptr, (dir + "/T").c_str());
+    EXPECT_TRUE(db.open_database(nullptr, (dir + "/T").c_str()));
     static std::string from, to;
     static bool renamed;
     from = dir;
@@ -880,7 +967,7 @@ TEST_F(TwoPrograms, ASaveWhoseFolderIsRenamedMeanwhileStaysSaved)
     ASSERT_TRUE(renamed);
     db.close_database(nullptr);
     seam.calls.clear();
-    db.open_database(nullptr, (to + "/T").c_str());
+    EXPECT_TRUE(db.open_database(nullptr, (to + "/T").c_str()));
     EXPECT_TRUE(seam.of_kind("message").empty());
     EXPECT_FALSE(std::filesystem::exists(to + "/T.jnl"));
     expect_replaced_texts(db);

@@ -50,7 +50,7 @@ struct Write : ::testing::Test
         dir = tmpl;
         global_units.set_units(true, true);
         build_field_table();
-        db.create_database(nullptr, (dir + "/db").c_str());
+        EXPECT_TRUE(db.create_database(nullptr, (dir + "/db").c_str()));
         st.set_out_file(path("out.txt").c_str());
 
         add_element("Hydrogen", "H", 1, 1.008, 1, 65.34, "light\n");

@@ -66,7 +66,7 @@ class ThermoDb
 public:
     TDataBase db;
 
-    ThermoDb() { db.create_database(nullptr, tmp.path("db").c_str()); }
+    ThermoDb() { EXPECT_TRUE(db.create_database(nullptr, tmp.path("db").c_str())); }
     ~ThermoDb() { db.close_database(nullptr); }
     ThermoDb(const ThermoDb&) = delete;
     ThermoDb& operator=(const ThermoDb&) = delete;

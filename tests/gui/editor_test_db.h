@@ -21,7 +21,8 @@ struct Db
     Db()
     {
         global_units.set_units(true, true);
-        db.create_database(nullptr, (dir.path() + "/db").toLocal8Bit().constData());
+        if (!db.create_database(nullptr, (dir.path() + "/db").toLocal8Bit().constData()))
+            qFatal("no database made");
     }
     ~Db() { global_units.set_units(true, true); }
 

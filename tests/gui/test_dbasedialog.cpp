@@ -609,6 +609,23 @@ void TestDBaseDialog::failed_open_keeps_the_open_database()
     QCOMPARE(manager()->windowTitle(), QStringLiteral("VELDRIX Database Manager: good"));
     QCOMPARE(label("Label_217")->text(), path("good"));
     QCOMPARE(panel_name(), QStringLiteral("good"));
+
+    // With no database open, the failed open leaves none open: every
+    // window shows what it shows at start, not an empty name.
+    base().close_database(nullptr);
+    window->UpdateInfo();
+    seam->clear();
+    seam->files.push_back(spath("broken.elm"));
+    run("&File", "&Open Database");
+    QCOMPARE(seam->of_kind("message").size(), size_t(1));
+    QVERIFY(!base().database_is_open());
+    QCOMPARE(manager()->windowTitle(), QStringLiteral("VELDRIX Database Manager: Undefined"));
+    QCOMPARE(label("Label_217")->text(), QStringLiteral("Undefined"));
+    QCOMPARE(panel_name(), QStringLiteral("Undefined"));
+    seam->clear();
+    seam->files.push_back(spath("good.mst"));
+    run("&File", "&Open Database");
+    QCOMPARE(panel_name(), QStringLiteral("good"));
 }
 
 void TestDBaseDialog::refusals_name_commands_there_are()
@@ -641,6 +658,17 @@ void TestDBaseDialog::refusals_name_commands_there_are()
                               "ask_take_back_without_locks.png"));
     QVERIFY(information_box_fits(manager(), spath("db"), UNLOCKED_JOURNAL_REFUSED_TEXT,
                                  "refused_journal_without_locks.png"));
+    QVERIFY(information_box_fits(manager(), spath("db"), AGREED_CHANGE_TAKEN_BACK_TEXT,
+                                 "taken_back_as_agreed.png"));
+    // A folder where no journal can be made or removed, a journal that
+    // cannot be locked, and one that a take-back could not remove.
+    QVERIFY(information_box_fits(manager(), dir.path().toStdString(),
+                                 journal_folder_text(EACCES).CStr(), "refused_journal_folder.png"));
+    QVERIFY(information_box_fits(manager(), spath("db.jnl"),
+                                 lock_failure_text(JOURNAL_LOCK_FAILURE_TEXT, ENOLCK).CStr(),
+                                 "refused_journal_lock.png"));
+    QVERIFY(information_box_fits(manager(), spath("db.jnl"), journal_kept_text(EPERM).CStr(),
+                                 "journal_kept_after_take_back.png"));
 }
 
 void TestDBaseDialog::declined_take_back_keeps_every_window()

@@ -849,7 +849,7 @@ void TestRecordEditors::aSaveRefusedForTheFilesKeepsTheTypedRecord()
     QCOMPARE(kept, std::string("my notes\n"));
     // Opened again, the file now at the name is the database's, and the
     // typed record is saved.
-    db().open_database(nullptr, base.c_str());
+    QVERIFY(db().open_database(nullptr, base.c_str()));
     seam->calls.clear();
     tool(e, "save");
     QVERIFY(seam->of_kind("message").empty());
