@@ -208,7 +208,8 @@ bool TDataBase::create_database(QWidget*, const char* base_path)
                        file_exists(elm.CStr()) || file_exists(mst.CStr());
     // Files another program has open are not offered for overwriting. Each
     // file there must be writable too: refused now, before the question,
-    // nothing has been emptied.
+    // nothing has been emptied. Held until the files are taken for making,
+    // which shares these locks: no other program takes them in between.
     database_lock probe;
     if (there) {
         probe = database_lock::take(base_path, database_lock::mode::look);
@@ -222,7 +223,6 @@ bool TDataBase::create_database(QWidget*, const char* base_path)
     TJournal::check_beside(journal, base_path);
     if (there && !ask_yes_no_default_no(mst, "Files with this name already exist.\nDo you want to overwrite them?"))
         return false;
-    probe.release();
     return switch_to(base_path, database_lock::mode::make);
 }
 

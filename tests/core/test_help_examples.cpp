@@ -521,4 +521,16 @@ TEST(HelpPages, QuoteTheDatabaseMessagesAsShown)
         EXPECT_NE(text.find("\"" + quoted + "\""), std::string::npos) << quoted;
 }
 
+// The README quotes the lock's and the take-back's boxes as they are shown.
+TEST(HelpPages, TheReadmeQuotesTheLockMessagesAsShown)
+{
+    const std::string text = flowed(read_text(VELDRIX_SOURCE_DIR "/README.md"));
+    for (const std::string& quoted :
+         {dbtest::S(lock_failure_text("File lock error.", ENOLCK)),
+          dbtest::S(journal_folder_text(EACCES)), std::string(JOURNAL_LOCK_FAILURE_TEXT),
+          dbtest::S(journal_kept_text(EPERM)), std::string(AGREED_CHANGE_TAKEN_BACK_TEXT),
+          std::string(DATABASE_IN_USE_TEXT)})
+        EXPECT_NE(text.find("\"" + quoted + "\""), std::string::npos) << quoted;
+}
+
 } // namespace

@@ -310,6 +310,25 @@ TEST_P(WithoutLocks, AJournalPutThereAfterTheQuestionIsNotTakenBack)
     }
 }
 
+TEST_P(WithoutLocks, AnOpenThatFailsAfterTheTakeBackClaimsNoStop)
+{
+    // The user agreed to take the change back; then a file the change did
+    // not touch turns out damaged. The error says that the change was taken
+    // back, not that its program had stopped: nothing tells that it had.
+    {
+        OtherProgram stopped(base, stop_in_a_save);
+        ASSERT_TRUE(stopped.ready());
+    }
+    const std::vector<unsigned char> elements = dbtest::read_file(base + ".elm");
+    std::vector<unsigned char> damaged = elements;
+    damaged[0] ^= 0x20;
+    dbtest::write_file(base + ".elm", damaged);
+    seam.answers.assign(1, true);
+    EXPECT_TERROR(db.open_database(nullptr, base.c_str()), base + ".elm",
+                  std::string("file is not a VELDRIX file") + AGREED_TAKEN_BACK_BEFORE_FAILURE_TEXT);
+    EXPECT_EQ(files_of(base).at(".jnl"), "none");
+}
+
 INSTANTIATE_TEST_SUITE_P(Shares, WithoutLocks, ::testing::ValuesIn(WithoutLocks::shares()),
                          share_name);
 
