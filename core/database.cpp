@@ -223,15 +223,16 @@ bool TDataBase::create_database(QWidget*, const char* base_path)
     TJournal::check_beside(journal, base_path);
     if (there && !ask_yes_no_default_no(mst, "Files with this name already exist.\nDo you want to overwrite them?"))
         return false;
-    return switch_to(base_path, database_lock::mode::make);
+    return switch_to(base_path, database_lock::mode::make).has_value();
 }
 
 bool TDataBase::open_database(QWidget*, const char* base_path)
 {
     check_names(base_path, false);
-    if (!switch_to(base_path, database_lock::mode::open))
+    const std::optional<taken_back> taken = switch_to(base_path, database_lock::mode::open);
+    if (!taken)
         return false;
-    report_open(taken_at_open);
+    report_open(*taken);
     return true;
 }
 
@@ -297,8 +298,8 @@ void TDataBase::report_open(taken_back what)
     message_box(path, text, 0);
 }
 
-void TDataBase::create_files(const char* base_path, const database_lock& by,
-                             const take_back_consent& consent)
+TDataBase::taken_back TDataBase::create_files(const char* base_path, const database_lock& by,
+                                              const take_back_consent& consent)
 {
     // A change that a stopped program left goes back first: emptied without
     // its journal, a file that then fails to be emptied or written would
@@ -318,6 +319,7 @@ void TDataBase::create_files(const char* base_path, const database_lock& by,
         for (int slot = 0; slot < JOURNAL_FILES; ++slot)
             file(slot)->write_new_header();
     });
+    return what;
 }
 
 void TDataBase::load_files(const char* base_path, const dbio::file_id* ids)
@@ -346,14 +348,15 @@ void TDataBase::load_files(const char* base_path, const dbio::file_id* ids)
     finish_opening();
 }
 
-void TDataBase::open_files(const char* base_path, const database_lock& by,
-                           const take_back_consent& consent)
+TDataBase::taken_back TDataBase::open_files(const char* base_path, const database_lock& by,
+                                            const take_back_consent& consent)
 {
     // A unit of change that a stopped program left is taken back first.
     journal.bind(base_path, by.files());
-    taken_at_open = taken(journal.recover(consent), consent);
+    const taken_back what = taken(journal.recover(consent), consent);
     // Only the files locked are opened: one put at a name since is not.
-    after_take_back(taken_at_open, [&] { load_files(base_path, by.files()); });
+    after_take_back(what, [&] { load_files(base_path, by.files()); });
+    return what;
 }
 
 void TDataBase::finish_opening()
@@ -400,8 +403,7 @@ void TDataBase::open_again(const gstring& base, const int kept[3])
     try {
         // Nothing the user agreed to take back at the open that failed
         // stands for this one: where no lock tells, no journal is taken.
-        open_files(base.CStr(), lock,
-                   lock.locks_kept() ? take_back_consent::any() : take_back_consent::none());
+        open_files(base.CStr(), lock, take_back_consent::unasked(lock.locks_kept()));
     } catch (...) {
         close_files();
         lock.release();
@@ -420,22 +422,22 @@ void TDataBase::restore_currents(const int kept[3])
     products.current = kept[2];
 }
 
-bool TDataBase::switch_to(const char* base_path, database_lock::mode how)
+std::optional<TDataBase::taken_back> TDataBase::switch_to(const char* base_path,
+                                                          database_lock::mode how)
 {
     // Refused before anything closes: the database that is open stays open.
     database_lock next = database_lock::take(base_path, how);
     const std::optional<take_back_consent> consent = consent_to_take_back(base_path, next, how);
     if (!consent)
-        return false;
+        return std::nullopt;
     const bool was_open = open;
     const gstring old_path = path;
     const int kept[3] = {elements.current, masters.current, products.current};
     close_files();
+    taken_back what = taken_back::nothing;
     try {
-        if (how == database_lock::mode::make)
-            create_files(base_path, next, *consent);
-        else
-            open_files(base_path, next, *consent);
+        what = how == database_lock::mode::make ? create_files(base_path, next, *consent)
+                                                : open_files(base_path, next, *consent);
     } catch (...) {
         // No half-made or half-open database stays behind a failure: the
         // one that was open is opened again as it was, and the failure
@@ -458,7 +460,7 @@ bool TDataBase::switch_to(const char* base_path, database_lock::mode how)
     // The files made are the database's now, not to be removed.
     next.keep_made();
     lock = next;
-    return true;
+    return what;
 }
 
 void TDataBase::close_database(QWidget*)

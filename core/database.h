@@ -100,7 +100,6 @@ private:
         stopped_unit, // where locks are kept: a unit whose program stopped
         agreed,       // where they are not: the change the user agreed to
     };
-    taken_back taken_at_open = taken_back::nothing;
     // What a take-back that recovered, or not, took back under consent.
     static taken_back taken(bool recovered, const take_back_consent& consent);
     // The edit records' current indexes when the batch began, for the
@@ -129,11 +128,12 @@ private:
     // Closes all four files, forgets the path: the state after a close.
     void close_files();
     // The four files of base_path made anew, or opened: the files that by
-    // locked, and no others; first what consent allows is taken back.
-    void create_files(const char* base_path, const database_lock& by,
-                      const take_back_consent& consent);
-    void open_files(const char* base_path, const database_lock& by,
-                    const take_back_consent& consent);
+    // locked, and no others; first what consent allows is taken back, and
+    // what was is returned.
+    taken_back create_files(const char* base_path, const database_lock& by,
+                            const take_back_consent& consent);
+    taken_back open_files(const char* base_path, const database_lock& by,
+                          const take_back_consent& consent);
     // Loads the four files: opened by name as the files ids (text store
     // first), or, with ids null, read again through the files open.
     void load_files(const char* base_path, const dbio::file_id* ids);
@@ -152,9 +152,10 @@ private:
     // Closes the database and makes the one of base_path (how: made anew
     // or opened) the open one, under its lock, taken first. When that
     // fails, the database that was open is open again, with the records
-    // its editors had loaded, and the error passes on. False when the user
-    // declined to take a change back: nothing closed.
-    bool switch_to(const char* base_path, database_lock::mode how);
+    // its editors had loaded, and the error passes on. What was taken back
+    // first; nothing (nullopt) when the user declined to take a change
+    // back: then nothing closed.
+    std::optional<taken_back> switch_to(const char* base_path, database_lock::mode how);
 };
 
 // Why Open Database (message "File opens error.") or New Database ("File

@@ -330,7 +330,7 @@ std::string TJournal::refusal_text(int error) const
     case refusal::unlocked:
         return lock_failure_text(JOURNAL_LOCK_FAILURE_TEXT, error).CStr();
     default:
-        return lock_failure_text(JOURNAL_FAILURE_TEXT, error).CStr();
+        return dbio::with_reason(JOURNAL_FAILURE_TEXT, error).CStr();
     }
 }
 
@@ -538,6 +538,9 @@ void TJournal::rollback()
             cannot_put_back(base_file(base, slot), EBADF);
     }
     put_back(j, open_fds, base);
+    // Left, the journal refuses every change until it goes (something lies
+    // at its name); the database is closed, and an open takes it back again,
+    // to no effect, once it can be removed.
     if (int r = forget_journal(jfd, jpath.CStr(), journal_id))
         cannot_remove(jpath, r);
 }

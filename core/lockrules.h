@@ -75,6 +75,8 @@ public:
     }
     // Where they are not, and no journal lay there to agree to.
     static take_back_consent none() { return take_back_consent(kind::none, journal_seen()); }
+    // Where no one is asked: any, or none.
+    static take_back_consent unasked(bool locks_kept) { return locks_kept ? any() : none(); }
 
     bool allows(const journal_seen& found) const
     {

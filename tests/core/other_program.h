@@ -58,17 +58,28 @@ inline int fail_as_set(dbio::change what, const char* path, void*)
     return what == failing.what && has_extension(path, failing.ext) ? failing.error : 0;
 }
 
+// While it lives, hook sees every change of the files.
+class Hooked
+{
+public:
+    Hooked(dbio::change_hook hook, void* context)
+        : previous(dbio::set_change_hook(hook, context))
+    {
+    }
+    ~Hooked() { dbio::set_change_hook(previous, nullptr); }
+    Hooked(const Hooked&) = delete;
+    Hooked& operator=(const Hooked&) = delete;
+
+private:
+    dbio::change_hook previous;
+};
+
 // What body gives while the change f fails.
 template <class Body>
 auto while_failing(const Failing& f, Body body)
 {
-    struct Hooked
-    {
-        dbio::change_hook previous;
-        ~Hooked() { dbio::set_change_hook(previous, nullptr); }
-    };
     failing = f;
-    const Hooked hooked{dbio::set_change_hook(fail_as_set, nullptr)};
+    const Hooked hooked(fail_as_set, nullptr);
     return body();
 }
 

@@ -496,12 +496,27 @@ TEST(HelpPages, StateTheLimitsTheRecordsHold)
     }
 }
 
-// The messages the database page quotes are the ones the program shows.
+// The messages the database page and the README quote are the ones the
+// program shows.
 TEST(HelpPages, QuoteTheDatabaseMessagesAsShown)
 {
-    const std::string text = flowing_text("database.html");
-    for (const std::string& quoted :
-         {std::string(DATABASE_IN_USE_TEXT), dbtest::S(dbio::with_reason("File opens error.", EACCES)),
+    // The boxes of the lock and the take-back, quoted by both.
+    const std::vector<std::string> both = {
+        std::string(DATABASE_IN_USE_TEXT),
+        dbtest::S(lock_failure_text("File lock error.", ENOLCK)),
+        dbtest::S(journal_folder_text(EACCES)),
+        dbtest::S(journal_kept_text(EPERM)),
+        std::string(AGREED_CHANGE_TAKEN_BACK_TEXT),
+        std::string(AGREED_TAKEN_BACK_BEFORE_FAILURE_TEXT + 1), // without its line break
+    };
+    struct Quoting
+    {
+        std::string file;
+        std::vector<std::string> more;
+    };
+    const Quoting quoting[] = {
+        {"doc/html/database.html",
+         {dbtest::S(dbio::with_reason("File opens error.", EACCES)),
           dbtest::S(dbio::with_reason(JOURNAL_FAILURE_TEXT, EACCES)),
           dbtest::S(dbio::with_reason("record write error", ENOSPC)),
           dbtest::S(dbio::with_reason("File opens error.", dbio::IS_PIPE)),
@@ -512,25 +527,18 @@ TEST(HelpPages, QuoteTheDatabaseMessagesAsShown)
           dbtest::S(dbio::with_reason("File creation error.", ELOOP)),
           dbtest::S(dbio::with_reason("File creation error.", EACCES)),
           dbtest::S(dbio::with_reason("File lock error.", EIO)),
-          dbtest::S(lock_failure_text("File lock error.", ENOLCK)),
           flowed(UNLOCKED_JOURNAL_QUESTION), std::string(UNLOCKED_JOURNAL_REFUSED_TEXT),
-          dbtest::S(journal_folder_text(EACCES)),
           dbtest::S(dbio::with_reason(JOURNAL_LOCK_FAILURE_TEXT, EIO)),
-          dbtest::S(journal_kept_text(EPERM)), std::string(AGREED_CHANGE_TAKEN_BACK_TEXT),
-          std::string(TAKEN_BACK_BEFORE_FAILURE_TEXT + 1)}) // without its line break
-        EXPECT_NE(text.find("\"" + quoted + "\""), std::string::npos) << quoted;
-}
-
-// The README quotes the lock's and the take-back's boxes as they are shown.
-TEST(HelpPages, TheReadmeQuotesTheLockMessagesAsShown)
-{
-    const std::string text = flowed(read_text(VELDRIX_SOURCE_DIR "/README.md"));
-    for (const std::string& quoted :
-         {dbtest::S(lock_failure_text("File lock error.", ENOLCK)),
-          dbtest::S(journal_folder_text(EACCES)), std::string(JOURNAL_LOCK_FAILURE_TEXT),
-          dbtest::S(journal_kept_text(EPERM)), std::string(AGREED_CHANGE_TAKEN_BACK_TEXT),
-          std::string(DATABASE_IN_USE_TEXT)})
-        EXPECT_NE(text.find("\"" + quoted + "\""), std::string::npos) << quoted;
+          std::string(TAKEN_BACK_BEFORE_FAILURE_TEXT + 1)}},
+        {"README.md", {std::string(JOURNAL_LOCK_FAILURE_TEXT)}},
+    };
+    for (const Quoting& q : quoting) {
+        const std::string text = flowed(read_text(VELDRIX_SOURCE_DIR "/" + q.file));
+        for (const std::vector<std::string>* texts : {&both, &q.more})
+            for (const std::string& quoted : *texts)
+                EXPECT_NE(text.find("\"" + quoted + "\""), std::string::npos)
+                    << q.file << ": " << quoted;
+    }
 }
 
 } // namespace

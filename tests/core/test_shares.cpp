@@ -206,20 +206,21 @@ TEST_P(OnEveryFilesystem, ANewDatabaseOverAStoppedChangeTakesItBackFirst)
         std::string base;
         Files at_removal;
     } watch{base, {}};
-    const dbio::change_hook previous = dbio::set_change_hook(
-        [](dbio::change what, const char* path, void* context) -> int {
-            auto* w = static_cast<Watch*>(context);
-            if (what == dbio::change::remove && has_extension(path, ".jnl"))
-                w->at_removal = files_of(w->base);
-            return 0;
-        },
-        &watch);
-    // The question whether to overwrite is the only one, with or without
-    // locks.
-    seam.calls.clear();
-    seam.answers.assign(1, true);
-    EXPECT_TRUE(db.create_database(nullptr, base.c_str()));
-    dbio::set_change_hook(previous, nullptr);
+    {
+        const Hooked watching(
+            [](dbio::change what, const char* path, void* context) -> int {
+                auto* w = static_cast<Watch*>(context);
+                if (what == dbio::change::remove && has_extension(path, ".jnl"))
+                    w->at_removal = files_of(w->base);
+                return 0;
+            },
+            &watch);
+        // The question whether to overwrite is the only one, with or
+        // without locks.
+        seam.calls.clear();
+        seam.answers.assign(1, true);
+        EXPECT_TRUE(db.create_database(nullptr, base.c_str()));
+    }
     watch.at_removal.erase(".jnl");
     before.erase(".jnl");
     EXPECT_EQ(watch.at_removal, before);

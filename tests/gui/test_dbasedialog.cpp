@@ -660,6 +660,10 @@ void TestDBaseDialog::refusals_name_commands_there_are()
                                  "refused_journal_without_locks.png"));
     QVERIFY(information_box_fits(manager(), spath("db"), AGREED_CHANGE_TAKEN_BACK_TEXT,
                                  "taken_back_as_agreed.png"));
+    QVERIFY(information_box_fits(
+        manager(), spath("db.elm"),
+        (std::string("file is not a VELDRIX file") + AGREED_TAKEN_BACK_BEFORE_FAILURE_TEXT).c_str(),
+        "failed_after_agreed_take_back.png"));
     // A folder where no journal can be made or removed, a journal that
     // cannot be locked, and one that a take-back could not remove.
     QVERIFY(information_box_fits(manager(), dir.path().toStdString(),
