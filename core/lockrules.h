@@ -59,7 +59,6 @@ struct journal_seen
         return id == other.id && length == other.length && modified == other.modified &&
                changed == other.changed && head == other.head;
     }
-    bool operator!=(const journal_seen& other) const { return !(*this == other); }
 };
 
 // What a take-back may take back.

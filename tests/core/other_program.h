@@ -123,6 +123,41 @@ inline int stop_before_commit(dbio::change what, const char* path, void*)
     return 0;
 }
 
+// What a child's body returned, or "context|message" of the TError it
+// threw: what it tells its parent.
+inline std::string outcome_of(const std::function<std::string()>& body)
+{
+    try {
+        return body();
+    } catch (const TError& e) {
+        return S(e.context) + "|" + S(e.message);
+    }
+}
+
+// Writes text whole into fd; false when it cannot.
+inline bool write_whole(int fd, const std::string& text)
+{
+    for (size_t at = 0; at < text.size();) {
+        const ssize_t n = ::write(fd, text.data() + at, text.size() - at);
+        if (n < 0 && errno != EINTR)
+            return false;
+        at += n > 0 ? size_t(n) : 0;
+    }
+    return true;
+}
+
+// All that fd gives, up to its end.
+inline std::string read_to_end(int fd)
+{
+    std::string text;
+    char buf[512];
+    ssize_t n;
+    while ((n = ::read(fd, buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR))
+        if (n > 0)
+            text.append(buf, size_t(n));
+    return text;
+}
+
 // A forked child, as another program: it opens base and runs work on it,
 // which may stop in the middle of a write, or pause there until go_on;
 // once it holds the database there, it tells the parent and waits to be
@@ -157,19 +192,7 @@ public:
             return;
         start([&] {
             ::close(out[0]);
-            std::string text;
-            try {
-                text = body();
-            } catch (const TError& e) {
-                text = S(e.context) + "|" + S(e.message);
-            }
-            for (size_t at = 0; at < text.size();) {
-                const ssize_t n = ::write(out[1], text.data() + at, text.size() - at);
-                if (n < 0 && errno != EINTR)
-                    ::_exit(2);
-                at += n > 0 ? size_t(n) : 0;
-            }
-            ::_exit(0);
+            ::_exit(write_whole(out[1], outcome_of(body)) ? 0 : 2);
         });
         ::close(out[1]);
         from_body = out[0];
@@ -204,12 +227,7 @@ public:
     // What the body of a child that runs one gave, once it has ended.
     std::string result()
     {
-        std::string text;
-        char buf[512];
-        ssize_t n;
-        while ((n = ::read(from_body, buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR))
-            if (n > 0)
-                text.append(buf, size_t(n));
+        const std::string text = read_to_end(from_body);
         int status = 0;
         ::waitpid(pid, &status, 0);
         pid = -1;
@@ -332,23 +350,10 @@ inline std::string in_child(User user, const std::function<std::string()>& body)
             (::setgid(65534) != 0 || ::setuid(65534) != 0))
             ::_exit(1);
         ::alarm(30);
-        std::string out;
-        try {
-            out = body();
-        } catch (const TError& e) {
-            out = S(e.context) + "|" + S(e.message);
-        }
-        if (::write(fds[1], out.data(), out.size()) < 0)
-            ::_exit(2);
-        ::_exit(0);
+        ::_exit(write_whole(fds[1], outcome_of(body)) ? 0 : 2);
     }
     ::close(fds[1]);
-    std::string out;
-    char buf[512];
-    ssize_t n;
-    while ((n = ::read(fds[0], buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR))
-        if (n > 0)
-            out.append(buf, size_t(n));
+    const std::string out = read_to_end(fds[0]);
     ::close(fds[0]);
     int status = 0;
     ::waitpid(child, &status, 0);
